@@ -1,0 +1,174 @@
+#include "engine/audio/AudioClip.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace yl {
+namespace {
+
+// libsndfile reads from memory through its virtual I/O table.
+struct MemFile {
+  std::shared_ptr<const std::vector<uint8_t>> bytes;
+  sf_count_t pos = 0;
+};
+
+sf_count_t MemLength(void* u) { return sf_count_t(static_cast<MemFile*>(u)->bytes->size()); }
+sf_count_t MemSeek(sf_count_t off, int whence, void* u) {
+  auto* m = static_cast<MemFile*>(u);
+  sf_count_t size = sf_count_t(m->bytes->size());
+  sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->pos : size;
+  sf_count_t p = base + off;
+  if (p < 0 || p > size) return -1;
+  m->pos = p;
+  return p;
+}
+sf_count_t MemRead(void* dst, sf_count_t n, void* u) {
+  auto* m = static_cast<MemFile*>(u);
+  sf_count_t left = sf_count_t(m->bytes->size()) - m->pos;
+  n = std::max<sf_count_t>(0, std::min(n, left));
+  std::memcpy(dst, m->bytes->data() + m->pos, size_t(n));
+  m->pos += n;
+  return n;
+}
+sf_count_t MemWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t MemTell(void* u) { return static_cast<MemFile*>(u)->pos; }
+
+SF_VIRTUAL_IO g_memIo{MemLength, MemSeek, MemRead, MemWrite, MemTell};
+
+class SndReader : public ClipReader {
+ public:
+  ~SndReader() override {
+    if (sf_) sf_close(sf_);
+  }
+  bool OpenBytes(std::shared_ptr<const std::vector<uint8_t>> bytes, std::string* error) {
+    mem_.bytes = std::move(bytes);
+    mem_.pos = 0;
+    sf_ = sf_open_virtual(&g_memIo, SFM_READ, &info_, &mem_);
+    return Check(error);
+  }
+  bool OpenPath(const std::string& path, std::string* error) {
+    sf_ = sf_open(path.c_str(), SFM_READ, &info_);
+    return Check(error);
+  }
+  int64_t Read(int16_t* out, int64_t frames) override { return sf_readf_short(sf_, out, frames); }
+  bool Seek(int64_t frame) override { return sf_seek(sf_, frame, SEEK_SET) >= 0; }
+  const SF_INFO& Info() const { return info_; }
+
+ private:
+  bool Check(std::string* error) {
+    if (sf_ && info_.channels > 0 && info_.samplerate > 0) return true;
+    if (error) *error = sf_strerror(sf_);
+    if (sf_) sf_close(sf_);
+    sf_ = nullptr;
+    return false;
+  }
+  SNDFILE* sf_ = nullptr;
+  SF_INFO info_{};
+  MemFile mem_;
+};
+
+// Decoded clips are played straight from memory.
+class PcmReader : public ClipReader {
+ public:
+  explicit PcmReader(const AudioClip& c) : clip_(c) {}
+  int64_t Read(int16_t* out, int64_t frames) override {
+    int64_t n = std::min(frames, clip_.Frames() - pos_);
+    if (n <= 0) return 0;
+    const int16_t* src = clip_.Samples().data() + pos_ * clip_.Channels();
+    std::copy(src, src + n * clip_.Channels(), out);
+    pos_ += n;
+    return n;
+  }
+  bool Seek(int64_t frame) override {
+    if (frame < 0 || frame > clip_.Frames()) return false;
+    pos_ = frame;
+    return true;
+  }
+
+ private:
+  const AudioClip& clip_;
+  int64_t pos_ = 0;
+};
+
+std::string BaseName(const std::string& path) {
+  auto slash = path.find_last_of("/\\");
+  std::string n = slash == std::string::npos ? path : path.substr(slash + 1);
+  auto dot = n.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? n : n.substr(0, dot);
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& path, bool streaming,
+                                               std::string* error) {
+  SndReader r;
+  std::string why;
+  if (!r.OpenPath(path, &why)) {
+    if (error) *error = path + ": " + why;
+    return nullptr;
+  }
+  auto clip = std::make_shared<AudioClip>();
+  clip->name_ = BaseName(path);
+  clip->rate_ = r.Info().samplerate;
+  clip->channels_ = r.Info().channels;
+  clip->frames_ = r.Info().frames;
+  clip->streaming_ = streaming;
+  if (streaming) {
+    clip->path_ = path;
+    return clip;
+  }
+  clip->samples_.resize(size_t(clip->frames_) * clip->channels_);
+  clip->frames_ = r.Read(clip->samples_.data(), clip->frames_);
+  clip->samples_.resize(size_t(clip->frames_) * clip->channels_);
+  return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::LoadBytes(std::vector<uint8_t> bytes, std::string name,
+                                                bool streaming, std::string* error) {
+  auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+  SndReader r;
+  std::string why;
+  if (!r.OpenBytes(shared, &why)) {
+    if (error) *error = name + ": " + why;
+    return nullptr;
+  }
+  auto clip = std::make_shared<AudioClip>();
+  clip->name_ = std::move(name);
+  clip->rate_ = r.Info().samplerate;
+  clip->channels_ = r.Info().channels;
+  clip->frames_ = r.Info().frames;
+  clip->streaming_ = streaming;
+  if (streaming) {
+    clip->bytes_ = std::move(shared);
+    return clip;
+  }
+  clip->samples_.resize(size_t(clip->frames_) * clip->channels_);
+  clip->frames_ = r.Read(clip->samples_.data(), clip->frames_);
+  clip->samples_.resize(size_t(clip->frames_) * clip->channels_);
+  return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromPcm(std::string name, int sampleRate, int channels,
+                                              std::vector<int16_t> samples) {
+  if (sampleRate <= 0 || channels <= 0) return nullptr;
+  auto clip = std::make_shared<AudioClip>();
+  clip->name_ = std::move(name);
+  clip->rate_ = sampleRate;
+  clip->channels_ = channels;
+  clip->frames_ = int64_t(samples.size()) / channels;
+  samples.resize(size_t(clip->frames_) * channels);
+  clip->samples_ = std::move(samples);
+  return clip;
+}
+
+std::unique_ptr<ClipReader> AudioClip::OpenReader() const {
+  if (!streaming_) return std::make_unique<PcmReader>(*this);
+  auto r = std::make_unique<SndReader>();
+  bool ok = bytes_ ? r->OpenBytes(bytes_, nullptr) : r->OpenPath(path_, nullptr);
+  if (!ok) return nullptr;
+  return r;
+}
+
+}  // namespace yl

@@ -1,0 +1,58 @@
+#pragma once
+// Sound clips: fully decoded PCM for effects and voices, or a stream (decoded while it plays) for
+// music. Decoding goes through libsndfile, so WAV, Ogg Vorbis, FLAC and the other formats it
+// knows all work, from a file or from bytes handed over by an asset package.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace yl {
+
+class ClipReader;
+
+class AudioClip {
+ public:
+  // nullptr on failure, with the reason in *error when given.
+  static std::shared_ptr<AudioClip> LoadFile(const std::string& path, bool streaming = false,
+                                             std::string* error = nullptr);
+  static std::shared_ptr<AudioClip> LoadBytes(std::vector<uint8_t> bytes, std::string name,
+                                              bool streaming = false, std::string* error = nullptr);
+  // Interleaved 16-bit samples (the video's sound track arrives this way).
+  static std::shared_ptr<AudioClip> FromPcm(std::string name, int sampleRate, int channels,
+                                            std::vector<int16_t> samples);
+
+  const std::string& Name() const { return name_; }
+  int SampleRate() const { return rate_; }
+  int Channels() const { return channels_; }
+  int64_t Frames() const { return frames_; }
+  // Nominal length in seconds.
+  double Length() const { return rate_ > 0 ? double(frames_) / rate_ : 0.0; }
+  bool IsStreaming() const { return streaming_; }
+  // Decoded samples, interleaved; empty for a streaming clip.
+  const std::vector<int16_t>& Samples() const { return samples_; }
+  // A fresh decoder positioned at the start (streaming clips; also works for decoded ones).
+  std::unique_ptr<ClipReader> OpenReader() const;
+
+ private:
+  std::string name_;
+  int rate_ = 0;
+  int channels_ = 0;
+  int64_t frames_ = 0;
+  bool streaming_ = false;
+  std::vector<int16_t> samples_;
+  // Source of a streaming clip: the bytes, or else the file path.
+  std::shared_ptr<const std::vector<uint8_t>> bytes_;
+  std::string path_;
+};
+
+// Sequential decoder over one clip.
+class ClipReader {
+ public:
+  virtual ~ClipReader() = default;
+  // Reads up to `frames` frames of interleaved int16; returns frames read (0 at the end).
+  virtual int64_t Read(int16_t* out, int64_t frames) = 0;
+  virtual bool Seek(int64_t frame) = 0;
+};
+
+}  // namespace yl
