@@ -8,7 +8,8 @@
 #include <variant>
 
 #include "engine/core/Log.h"
-#include "engine/prefs/Files.h"
+#include "engine/core/Files.h"
+#include "engine/prefs/BadFile.h"
 
 namespace yl {
 namespace {
@@ -106,13 +107,13 @@ void Prefs::Open(const std::string& folder) {
   if (!Files::MakeDirs(folder)) LogError("Prefs: cannot create folder {}", folder);
   if (!Files::Exists(path)) return;
   std::string err;
-  auto text = Files::ReadAll(path, &err);
+  auto text = Files::ReadText(path);
   if (!text) {
-    LogError("Prefs: {} - starting with empty preferences", err);
+    LogError("Prefs: cannot read {} - starting with empty preferences", path);
     return;
   }
   if (!LoadFromText(*text, &err)) {
-    std::string aside = Files::MoveAside(path, ".corrupt-" + Files::TimeStamp());
+    std::string aside = MoveAside(path, ".corrupt-" + LocalTimeStamp());
     LogError("Prefs: {} is unreadable ({}), moved aside to {} - starting with empty preferences", path, err,
              aside.empty() ? std::string("(move failed)") : aside);
   }

@@ -1,6 +1,6 @@
 #pragma once
 // Small per-device key-value preferences (int, float, string) kept in one file of the persistent
-// folder. Set* changes memory only; Save() writes the file atomically (Files::WriteAtomic).
+// folder. Set* changes memory only; Save() writes the file atomically (yl::Files::WriteAtomic).
 // The app calls Open(folder) at start and Save() when it goes to the background or quits.
 //
 // A key holds one value of one type; setting it with another type replaces it, and reading it as

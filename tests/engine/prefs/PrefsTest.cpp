@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/prefs/Files.h"
+#include "engine/core/Files.h"
+#include "engine/prefs/BadFile.h"
 
 namespace fs = std::filesystem;
 
@@ -126,28 +127,20 @@ TEST_F(PrefsTest, UnwritableFolderReportsFailureAndKeepsValues) {
   EXPECT_TRUE(yl::Prefs::Save());
 }
 
-TEST(Files, WriteAtomicReplacesAndNeverLeavesTempFiles) {
-  fs::path d = fs::temp_directory_path() / ("yl_files_" + std::to_string(::getpid()));
+TEST(MoveAside, KeepsEveryEarlierCopy) {
+  fs::path d = fs::temp_directory_path() / ("yl_moveaside_" + std::to_string(::getpid()));
   fs::remove_all(d);
-  ASSERT_TRUE(yl::Files::MakeDirs((d / "a/b").string()));
-  std::string p = (d / "a/b/x.data").string();
+  fs::create_directories(d);
+  std::string p = (d / "x.data").string();
   ASSERT_TRUE(yl::Files::WriteAtomic(p, "first"));
-  ASSERT_TRUE(yl::Files::WriteAtomic(p, std::string("sec\0ond", 7)));
-  EXPECT_EQ(*yl::Files::ReadAll(p), std::string("sec\0ond", 7));
-  std::string err;
-  EXPECT_FALSE(yl::Files::WriteAtomic((d / "missing/dir/x").string(), "x", &err));
-  EXPECT_NE(err.find("missing"), std::string::npos);
-  EXPECT_FALSE(yl::Files::ReadAll((d / "nope").string(), &err).has_value());
-  int entries = 0;
-  for ([[maybe_unused]] auto& e : fs::directory_iterator(d / "a/b")) ++entries;
-  EXPECT_EQ(entries, 1);
-  // Moving aside twice with the same suffix keeps both copies.
-  auto first = yl::Files::MoveAside(p, ".bad");
-  ASSERT_TRUE(yl::Files::WriteAtomic(p, "third"));
-  auto second = yl::Files::MoveAside(p, ".bad");
+  auto first = yl::MoveAside(p, ".bad");
+  ASSERT_TRUE(yl::Files::WriteAtomic(p, "second"));
+  auto second = yl::MoveAside(p, ".bad");
   EXPECT_NE(first, second);
-  EXPECT_EQ(*yl::Files::ReadAll(first), std::string("sec\0ond", 7));
-  EXPECT_EQ(*yl::Files::ReadAll(second), "third");
+  EXPECT_FALSE(yl::Files::Exists(p));
+  EXPECT_EQ(*yl::Files::ReadText(first), "first");
+  EXPECT_EQ(*yl::Files::ReadText(second), "second");
+  EXPECT_EQ(yl::MoveAside(p, ".bad"), "");  // nothing left to move
   fs::remove_all(d);
 }
 

@@ -1,0 +1,158 @@
+#include "game/core/DeviceUtility.h"
+
+#include <SDL.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <mutex>
+
+namespace {
+struct State {
+  std::mutex mu;
+  int w = -1, h = -1;
+  std::function<void(int&, int&)> source;
+  std::string streaming, persistent, data;
+  bool pathsSet = false;
+};
+State& S() {
+  static State s;
+  return s;
+}
+
+void ReadScreen() {
+  auto& s = S();
+  std::lock_guard lk(s.mu);
+  if (s.w >= 0) return;
+  int w = 0, h = 0;
+  if (s.source) {
+    s.source(w, h);
+  } else {
+    SDL_DisplayMode mode;
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+      w = mode.w;
+      h = mode.h;
+    } else {
+      w = 1920;
+      h = 1080;
+    }
+  }
+  s.w = w;
+  s.h = h;
+}
+
+void DefaultPaths() {
+  auto& s = S();
+  if (s.pathsSet) return;
+  s.pathsSet = true;
+  char* base = SDL_GetBasePath();
+  std::string dataDir = base ? base : "./";
+  if (base) SDL_free(base);
+  if (!dataDir.empty() && dataDir.back() == '/') dataDir.pop_back();
+  s.data = dataDir;
+  s.streaming = dataDir + "/data/StreamingAssets";
+  char* pref = SDL_GetPrefPath("Yenlo", "Yenlo");
+  s.persistent = pref ? pref : dataDir + "/persistent";
+  if (pref) SDL_free(pref);
+  if (!s.persistent.empty() && s.persistent.back() == '/') s.persistent.pop_back();
+}
+}  // namespace
+
+RuntimePlatform DeviceUtility::Platform() {
+#if defined(__ANDROID__)
+  return RuntimePlatform::Android;
+#elif defined(_WIN32)
+  return RuntimePlatform::WindowsPlayer;
+#elif defined(__APPLE__)
+  return RuntimePlatform::OSXPlayer;
+#else
+  return RuntimePlatform::LinuxPlayer;
+#endif
+}
+
+int DeviceUtility::ScreenWidth() {
+  ReadScreen();
+  return S().w;
+}
+int DeviceUtility::ScreenHeight() {
+  ReadScreen();
+  return S().h;
+}
+
+OrientationType DeviceUtility::Orientation() {
+  int w = ScreenWidth(), h = ScreenHeight();
+  if (w <= 0 || h <= 0) return OrientationType::Unknown;
+  return h > w ? OrientationType::Portrait : OrientationType::Landscape;
+}
+
+bool DeviceUtility::IsPadFor(OrientationType o, int width, int height) {
+  if (width <= 0 || height <= 0) return false;
+  if (o == OrientationType::Portrait) return static_cast<float>(height) / width < 1.7f;
+  if (o == OrientationType::Landscape) return static_cast<float>(width) / height < 1.7f;
+  return false;
+}
+
+bool DeviceUtility::IsPad() { return IsPadFor(Orientation(), ScreenWidth(), ScreenHeight()); }
+
+void DeviceUtility::SetScreenSizeSource(std::function<void(int&, int&)> source) {
+  auto& s = S();
+  std::lock_guard lk(s.mu);
+  s.source = std::move(source);
+  s.w = s.h = -1;
+}
+
+void DeviceUtility::ResetScreenCache() {
+  auto& s = S();
+  std::lock_guard lk(s.mu);
+  s.w = s.h = -1;
+}
+
+void DeviceUtility::SetPaths(const std::string& streamingAssets, const std::string& persistentData,
+                             const std::string& data) {
+  auto& s = S();
+  std::lock_guard lk(s.mu);
+  s.streaming = streamingAssets;
+  s.persistent = persistentData;
+  s.data = data;
+  s.pathsSet = true;
+}
+
+const std::string& DeviceUtility::StreamingAssetsPath() {
+  std::lock_guard lk(S().mu);
+  DefaultPaths();
+  return S().streaming;
+}
+const std::string& DeviceUtility::PersistentDataPath() {
+  std::lock_guard lk(S().mu);
+  DefaultPaths();
+  return S().persistent;
+}
+const std::string& DeviceUtility::DataPath() {
+  std::lock_guard lk(S().mu);
+  DefaultPaths();
+  return S().data;
+}
+
+std::string DeviceUtility::DeviceName() {
+  char buf[256] = {};
+  if (gethostname(buf, sizeof buf - 1) != 0 || !buf[0]) return "Desktop";
+  return buf;
+}
+
+std::string DeviceUtility::DeviceModel() {
+  utsname u{};
+  if (uname(&u) != 0) return "PC";
+  return std::string("PC ") + u.machine;
+}
+
+std::string DeviceUtility::OperatingSystem() {
+  utsname u{};
+  if (uname(&u) != 0) return SDL_GetPlatform();
+  return std::string(u.sysname) + " " + u.release;
+}
+
+std::string DeviceUtility::GraphicsDeviceType() {
+  const char* drv = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+  return std::string("SDL2 renderer") + (drv ? std::string(" (") + drv + ")" : std::string());
+}
+
+bool DeviceUtility::SupportsAstc() { return false; }
