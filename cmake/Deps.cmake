@@ -23,3 +23,7 @@ endif()
 if(YENLO_BUILD_BENCH AND NOT YENLO_FUZZ)
   find_package(benchmark REQUIRED)
 endif()
+# Debian's utfcpp names its target utf8cpp (and utf8::cpp); give it the namespaced name too.
+if(TARGET utf8cpp AND NOT TARGET utf8cpp::utf8cpp)
+  add_library(utf8cpp::utf8cpp ALIAS utf8cpp)
+endif()

@@ -1,0 +1,277 @@
+#include "engine/core/SceneLoader.h"
+
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+#include "engine/core/Registry.h"
+#include "engine/core/Scene.h"
+
+namespace yl {
+
+using nlohmann::json;
+
+struct ObjectSource {
+  json node;
+  std::shared_ptr<LoadContext> ctx;
+};
+
+namespace {
+
+std::string& TemplatesDirRef() {
+  static std::string d = "templates";
+  return d;
+}
+
+std::map<std::string, std::shared_ptr<const json>>& TemplateCache() {
+  static std::map<std::string, std::shared_ptr<const json>> c;
+  return c;
+}
+
+std::shared_ptr<const json> LoadTemplateNode(const std::string& name) {
+  auto& cache = TemplateCache();
+  if (auto it = cache.find(name); it != cache.end()) return it->second;
+  std::string path = TemplatesDirRef() + "/" + name + ".json";
+  auto text = Files::ReadText(path);
+  if (!text) {
+    LogError("template \"{}\" not found at {}", name, path);
+    return nullptr;
+  }
+  json doc = json::parse(*text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object() || !doc.contains("object") || !doc["object"].is_object()) {
+    LogError("template \"{}\": not a JSON object with an \"object\" member ({})", name, path);
+    return nullptr;
+  }
+  auto node = std::make_shared<const json>(doc["object"]);
+  cache[name] = node;
+  return node;
+}
+
+// Structure check before anything is built, so a bad file builds nothing.
+bool Validate(const json& obj, const std::string& src, std::string& err, int depth = 0) {
+  if (depth > 64) { err = "objects nested deeper than 64"; return false; }
+  if (!obj.is_object()) { err = "an entry of \"objects\"/\"children\" is not an object"; return false; }
+  for (const char* k : {"id", "name", "tag", "template"})
+    if (obj.contains(k) && !obj[k].is_string()) { err = std::string("\"") + k + "\" must be a string"; return false; }
+  if (obj.contains("components")) {
+    if (!obj["components"].is_array()) { err = "\"components\" must be an array"; return false; }
+    for (auto& c : obj["components"])
+      if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+        err = "a component needs a string \"type\"";
+        return false;
+      }
+  }
+  if (obj.contains("children")) {
+    if (!obj["children"].is_array()) { err = "\"children\" must be an array"; return false; }
+    for (auto& ch : obj["children"])
+      if (!Validate(ch, src, err, depth + 1)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+struct SceneBuilder {
+  struct PendingSettings {
+    Component* c;
+    const json* node;
+    std::shared_ptr<LoadContext> ctx;
+  };
+  std::vector<PendingSettings> pending;
+  std::vector<GameObject*> roots;
+  int templateDepth = 0;
+
+  static void ApplyTransform(Transform* t, const json& n) {
+    auto vec = [](const json& v, Vec3 def) {
+      if (v.is_number()) return Vec3{v.get<float>(), v.get<float>(), v.get<float>()};
+      if (v.is_array()) {
+        Vec3 r = def;
+        if (v.size() > 0 && v[0].is_number()) r.x = v[0].get<float>();
+        if (v.size() > 1 && v[1].is_number()) r.y = v[1].get<float>();
+        if (v.size() > 2 && v[2].is_number()) r.z = v[2].get<float>();
+        return r;
+      }
+      return def;
+    };
+    if (n.contains("position")) t->SetLocalPosition(vec(n["position"], t->localPosition()));
+    if (n.contains("rotation")) {
+      const auto& r = n["rotation"];
+      if (r.is_number()) t->SetLocalEulerAngles({0, 0, r.get<float>()});
+      else t->SetLocalEulerAngles(vec(r, t->localEulerAngles()));
+    }
+    if (n.contains("scale")) {
+      const auto& s = n["scale"];
+      if (s.is_number()) t->SetLocalScale({s.get<float>(), s.get<float>(), 1});
+      else t->SetLocalScale(vec(s, t->localScale()));
+    }
+  }
+
+  GameObject* Build(const json& n, Transform* parent, const std::shared_ptr<LoadContext>& ctx) {
+    GameObject* go = nullptr;
+    if (n.contains("template")) {
+      if (templateDepth > 16) {
+        LogError("{}: templates nested deeper than 16", ctx->source);
+        return nullptr;
+      }
+      std::string name = n["template"].get<std::string>();
+      auto node = LoadTemplateNode(name);
+      if (!node) return nullptr;
+      std::string err;
+      if (!Validate(*node, name, err)) {
+        LogError("template \"{}\": {}", name, err);
+        return nullptr;
+      }
+      auto inner = std::make_shared<LoadContext>();
+      inner->outer = ctx;
+      inner->source = "template " + name;
+      ++templateDepth;
+      go = Build(*node, parent, inner);
+      --templateDepth;
+      if (!go) return nullptr;
+    } else {
+      go = World::Get().CreateObject(n.value("name", std::string("GameObject")), parent);
+      for (auto& c : n.value("components", json::array())) {
+        auto comp = ComponentRegistry::Create(c["type"].get<std::string>());
+        if (!comp) {
+          LogError("{}: object \"{}\": unknown component type \"{}\"", ctx->source, go->name(),
+                   c["type"].get<std::string>());
+          continue;
+        }
+        Component* p = comp.get();
+        go->Attach(std::move(comp));
+        pending.push_back({p, &c, ctx});
+      }
+      for (auto& ch : n.value("children", json::array())) Build(ch, go->transform(), ctx);
+    }
+    // Overrides on a template instance and the plain object's own fields.
+    if (n.contains("name")) go->SetName(n["name"].get<std::string>());
+    if (n.contains("tag")) go->SetTag(n["tag"].get<std::string>());
+    if (n.contains("layer")) {
+      int l = go->layer();
+      SettingsReader(n, *ctx, go->name()).ReadLayer("layer", l);
+      go->SetLayer(l);
+    }
+    if (n.contains("active") && n["active"].is_boolean()) go->activeSelf_ = n["active"].get<bool>();
+    ApplyTransform(go->transform(), n);
+    if (n.contains("id")) {
+      std::string id = n["id"].get<std::string>();
+      go->sourceId_ = id;
+      ctx->ids[id] = go;
+    }
+    if (!go->source_) go->source_ = std::make_shared<ObjectSource>(ObjectSource{n, ctx});
+    if (!parent) roots.push_back(go);
+    return go;
+  }
+
+  void Finish() {
+    for (auto& p : pending) {
+      if (!p.c->IsAlive()) continue;
+      SettingsReader r(*p.node, *p.ctx, p.c->gameObject()->name() + "." + p.c->TypeName());
+      try {
+        p.c->ReadSettings(r);
+      } catch (const std::exception& e) {
+        LogError("{}: {}: bad settings: {}", p.ctx->source, p.c->gameObject()->name(), e.what());
+      }
+    }
+  }
+};
+
+bool SceneLoader::LoadFile(const std::string& path, Scene* scene) {
+  auto text = Files::ReadText(path);
+  if (!text) {
+    LogError("scene file {} cannot be read", path);
+    return false;
+  }
+  return LoadText(*text, scene, path);
+}
+
+bool SceneLoader::LoadText(const std::string& text, Scene* scene, const std::string& sourceName) {
+  json doc = json::parse(text, nullptr, false);
+  if (doc.is_discarded()) {
+    LogError("scene file {}: not valid JSON", sourceName);
+    return false;
+  }
+  if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+    LogError("scene file {}: expected an object with an \"objects\" array", sourceName);
+    return false;
+  }
+  std::string err;
+  for (auto& o : doc["objects"])
+    if (!Validate(o, sourceName, err)) {
+      LogError("scene file {}: {}", sourceName, err);
+      return false;
+    }
+  auto& w = World::Get();
+  Scene* prevActive = w.ActiveScene();
+  if (scene) w.SetActiveScene(scene);
+  auto ctx = std::make_shared<LoadContext>();
+  ctx->source = sourceName;
+  // The document must outlive the pending settings pointers; keep a copy in the context's nodes.
+  auto keep = std::make_shared<json>(std::move(doc));
+  SceneBuilder b;
+  ++World::building;
+  for (auto& o : (*keep)["objects"]) b.Build(o, nullptr, ctx);
+  b.Finish();
+  --World::building;
+  if (scene && prevActive && prevActive != scene) w.SetActiveScene(prevActive);
+  for (GameObject* r : b.roots) w.Activate(r);
+  return true;
+}
+
+void SceneLoader::SetTemplatesDir(std::string dir) {
+  TemplatesDirRef() = std::move(dir);
+  TemplateCache().clear();
+}
+const std::string& SceneLoader::TemplatesDir() { return TemplatesDirRef(); }
+
+GameObject* SceneLoader::InstantiateTemplate(const std::string& name, Transform* parent) {
+  json n = {{"template", name}};
+  auto ctx = std::make_shared<LoadContext>();
+  ctx->source = "template " + name;
+  SceneBuilder b;
+  ++World::building;
+  GameObject* go = b.Build(n, parent, ctx);
+  b.Finish();
+  --World::building;
+  if (go) World::Get().Activate(go);
+  return go;
+}
+
+GameObject* SceneLoader::Instantiate(GameObject* original, Transform* parent) {
+  if (!original || !original->IsAlive()) return nullptr;
+  if (!original->source_) {
+    LogError("Instantiate: {} was not built from a file and cannot be copied", original->name());
+    return nullptr;
+  }
+  auto src = original->source_;
+  auto ctx = std::make_shared<LoadContext>();
+  ctx->outer = src->ctx;
+  ctx->source = src->ctx ? src->ctx->source : "copy";
+  SceneBuilder b;
+  ++World::building;
+  GameObject* go = b.Build(src->node, parent, ctx);
+  if (go) {
+    Transform* t = go->transform();
+    Transform* o = original->transform();
+    if (parent) {
+      t->SetPosition(o->position());
+      t->SetLocalEulerAngles(o->localEulerAngles());
+      t->SetLocalScale(o->localScale());
+    } else {
+      t->SetLocalPosition(o->position());
+      t->SetLocalEulerAngles(o->eulerAngles());
+      t->SetLocalScale(o->lossyScale());
+    }
+    go->SetName(original->name() + "(Clone)");
+    go->SetActive(original->activeSelf());
+  }
+  b.Finish();
+  --World::building;
+  if (go) World::Get().Activate(go);
+  return go;
+}
+
+void Transform::ReadSettings(SettingsReader& r) { SceneBuilder::ApplyTransform(this, r.Json()); }
+
+}  // namespace yl
