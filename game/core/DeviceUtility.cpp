@@ -6,13 +6,13 @@
 
 #include <mutex>
 
+#include "engine/core/Engine.h"
+
 namespace {
 struct State {
   std::mutex mu;
   int w = -1, h = -1;
   std::function<void(int&, int&)> source;
-  std::string streaming, persistent, data;
-  bool pathsSet = false;
 };
 State& S() {
   static State s;
@@ -40,21 +40,6 @@ void ReadScreen() {
   s.h = h;
 }
 
-void DefaultPaths() {
-  auto& s = S();
-  if (s.pathsSet) return;
-  s.pathsSet = true;
-  char* base = SDL_GetBasePath();
-  std::string dataDir = base ? base : "./";
-  if (base) SDL_free(base);
-  if (!dataDir.empty() && dataDir.back() == '/') dataDir.pop_back();
-  s.data = dataDir;
-  s.streaming = dataDir + "/data/StreamingAssets";
-  char* pref = SDL_GetPrefPath("Yenlo", "Yenlo");
-  s.persistent = pref ? pref : dataDir + "/persistent";
-  if (pref) SDL_free(pref);
-  if (!s.persistent.empty() && s.persistent.back() == '/') s.persistent.pop_back();
-}
 }  // namespace
 
 RuntimePlatform DeviceUtility::Platform() {
@@ -106,31 +91,9 @@ void DeviceUtility::ResetScreenCache() {
   s.w = s.h = -1;
 }
 
-void DeviceUtility::SetPaths(const std::string& streamingAssets, const std::string& persistentData,
-                             const std::string& data) {
-  auto& s = S();
-  std::lock_guard lk(s.mu);
-  s.streaming = streamingAssets;
-  s.persistent = persistentData;
-  s.data = data;
-  s.pathsSet = true;
-}
-
-const std::string& DeviceUtility::StreamingAssetsPath() {
-  std::lock_guard lk(S().mu);
-  DefaultPaths();
-  return S().streaming;
-}
-const std::string& DeviceUtility::PersistentDataPath() {
-  std::lock_guard lk(S().mu);
-  DefaultPaths();
-  return S().persistent;
-}
-const std::string& DeviceUtility::DataPath() {
-  std::lock_guard lk(S().mu);
-  DefaultPaths();
-  return S().data;
-}
+const std::string& DeviceUtility::StreamingAssetsPath() { return yl::Paths::streamingAssets; }
+const std::string& DeviceUtility::PersistentDataPath() { return yl::Paths::persistentData; }
+const std::string& DeviceUtility::DataPath() { return yl::Paths::dataPath; }
 
 std::string DeviceUtility::DeviceName() {
   char buf[256] = {};

@@ -30,9 +30,7 @@ struct DeviceUtility {
   // Forget cached screen values (after a resize, and in tests).
   static void ResetScreenCache();
 
-  // The engine's folders, set once by the app before the boot.
-  static void SetPaths(const std::string& streamingAssets, const std::string& persistentData,
-                       const std::string& data);
+  // The engine's folders (yl::Paths, set from the command line at start).
   static const std::string& StreamingAssetsPath();
   static const std::string& PersistentDataPath();
   static const std::string& DataPath();
