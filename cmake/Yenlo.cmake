@@ -26,6 +26,18 @@ function(yenlo_layer name)
   target_link_libraries(${name} INTERFACE ${mods})
 endfunction()
 
+# Component types register themselves from static initialisers, which a plain static link would
+# drop; executables take the whole of every module they link.
+function(yenlo_whole_archive target)
+  get_property(e GLOBAL PROPERTY YENLO_MODULES_engine)
+  get_property(g GLOBAL PROPERTY YENLO_MODULES_game)
+  set(mods ${e} ${g})
+  if(mods)
+    list(JOIN mods "," joined)
+    set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE "WHOLE_ARCHIVE,${joined}")
+  endif()
+endfunction()
+
 # yenlo_test(<name> LIBS lib... [SOURCES ...] [LABELS ...])
 # One GoogleTest executable per folder; each test case becomes a ctest entry.
 function(yenlo_test name)
@@ -35,6 +47,7 @@ function(yenlo_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  yenlo_whole_archive(${name})
   target_compile_definitions(${name} PRIVATE
     YENLO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     YENLO_BINARY_DIR="${PROJECT_BINARY_DIR}"
