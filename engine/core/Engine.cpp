@@ -108,6 +108,7 @@ void Engine::Configure(const EngineOptions& o) {
   Random::Seed(o.seed);
   quit_ = false;
   shutDown_ = false;
+  fixedAccum_ = 0;
   exitCode_ = 0;
 }
 

@@ -194,7 +194,10 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
 
 Component* GameObject::AddComponentByName(const std::string& typeName) {
   auto c = ComponentRegistry::Create(typeName);
-  if (!c) return nullptr;
+  if (!c) {
+    LogError("{}: unknown component type \"{}\"", name_, typeName);
+    return nullptr;
+  }
   Component* p = c.get();
   Attach(std::move(c));
   return p;

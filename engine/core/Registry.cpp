@@ -29,10 +29,7 @@ bool ComponentRegistry::Register(const std::string& name, Factory f) {
 
 std::unique_ptr<Component> ComponentRegistry::Create(const std::string& name) {
   auto it = Factories().find(name);
-  if (it == Factories().end()) {
-    LogError("unknown component type \"{}\"", name);
-    return nullptr;
-  }
+  if (it == Factories().end()) return nullptr;
   auto c = it->second();
   c->typeName_ = name;
   return c;

@@ -21,7 +21,7 @@ class ComponentRegistry {
   template <class T> static bool Register(const std::string& name) {
     return Register(name, [] { return std::unique_ptr<Component>(new T()); });
   }
-  // Null (and a log line) for an unknown name.
+  // Null for an unknown name (callers log it with their context).
   static std::unique_ptr<Component> Create(const std::string& name);
   static bool Has(const std::string& name);
   static std::vector<std::string> Names();

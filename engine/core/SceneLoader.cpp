@@ -131,7 +131,9 @@ struct SceneBuilder {
       if (!go) return nullptr;
     } else {
       go = World::Get().CreateObject(n.value("name", std::string("GameObject")), parent);
-      for (auto& c : n.value("components", json::array())) {
+      static const json kNone = json::array();
+      const json& comps = n.contains("components") ? n["components"] : kNone;
+      for (auto& c : comps) {
         auto comp = ComponentRegistry::Create(c["type"].get<std::string>());
         if (!comp) {
           LogError("{}: object \"{}\": unknown component type \"{}\"", ctx->source, go->name(),
@@ -142,7 +144,8 @@ struct SceneBuilder {
         go->Attach(std::move(comp));
         pending.push_back({p, &c, ctx});
       }
-      for (auto& ch : n.value("children", json::array())) Build(ch, go->transform(), ctx);
+      if (n.contains("children"))
+        for (auto& ch : n["children"]) Build(ch, go->transform(), ctx);
     }
     // Overrides on a template instance and the plain object's own fields.
     if (n.contains("name")) go->SetName(n["name"].get<std::string>());

@@ -1,0 +1,204 @@
+#include "Fixture.h"
+
+using namespace yl;
+
+namespace {
+// Records its lifecycle calls into a shared journal.
+struct Probe : Component {
+  std::vector<std::string>* journal = nullptr;
+  std::string tag = "p";
+  int updates = 0;
+  void Note(const char* what) {
+    if (journal) journal->push_back(tag + ":" + what);
+  }
+  void Awake() override { Note("Awake"); }
+  void OnEnable() override { Note("OnEnable"); }
+  void Start() override { Note("Start"); }
+  void Update() override { ++updates; }
+  void OnDisable() override { Note("OnDisable"); }
+  void OnDestroy() override { Note("OnDestroy"); }
+};
+
+struct Linker : Component {
+  Ref<GameObject> target;
+  Ref<Transform> targetTr;
+  float speed = 0;
+  std::vector<int> list;
+  std::string label;
+  void ReadSettings(SettingsReader& r) override {
+    r.ReadRef("target", target);
+    r.ReadRef("targetTr", targetTr);
+    r.Read("speed", speed);
+    r.Read("list", list);
+    r.Read("label", label);
+  }
+};
+YL_REGISTER_COMPONENT(Linker);
+YL_REGISTER_COMPONENT(Probe);
+}  // namespace
+
+TEST_F(CoreTest, LifecycleOrderAndDeferredDestroy) {
+  std::vector<std::string> j;
+  auto* go = GameObject::Create("a");
+  auto* p = go->AddComponent<Probe>();
+  // AddComponent on a live object wakes it at once.
+  EXPECT_EQ(j, std::vector<std::string>{});
+  p->journal = &j;
+  go->SetActive(false);
+  go->SetActive(true);
+  Step();
+  EXPECT_EQ(j, (std::vector<std::string>{"p:OnDisable", "p:OnEnable", "p:Start"}));
+  Ref<Probe> ref(p);
+  Destroy(go);
+  EXPECT_TRUE(ref) << "destruction waits for the end of the frame";
+  Step();
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(j.back(), "p:OnDestroy");
+  EXPECT_EQ(j[j.size() - 2], "p:OnDisable");
+}
+
+TEST_F(CoreTest, InactiveParentKeepsChildAsleepUntilActivated) {
+  std::vector<std::string> j;
+  auto* parent = GameObject::Create("parent");
+  parent->SetActive(false);
+  auto* child = GameObject::Create("child", parent->transform());
+  auto* p = child->AddComponent<Probe>();
+  p->journal = &j;
+  Step(2);
+  EXPECT_TRUE(j.empty());
+  EXPECT_EQ(p->updates, 0);
+  parent->SetActive(true);
+  Step();
+  EXPECT_EQ(j, (std::vector<std::string>{"p:Awake", "p:OnEnable", "p:Start"}));
+  EXPECT_EQ(p->updates, 1);
+  // A child that is inactive itself stays out when the parent toggles.
+  child->SetActive(false);
+  j.clear();
+  parent->SetActive(false);
+  parent->SetActive(true);
+  EXPECT_TRUE(j.empty());
+}
+
+TEST_F(CoreTest, TransformWorldAndLocalAgree) {
+  auto* a = GameObject::Create("a");
+  auto* b = GameObject::Create("b", a->transform());
+  a->transform()->SetLocalPosition({10, 0, 1});
+  a->transform()->SetLocalEulerAngles({0, 0, 90});
+  a->transform()->SetLocalScale({2, 2, 1});
+  b->transform()->SetLocalPosition({1, 0, 0});
+  Vec3 w = b->transform()->position();
+  EXPECT_NEAR(w.x, 10, 1e-4);
+  EXPECT_NEAR(w.y, 2, 1e-4);
+  EXPECT_NEAR(w.z, 1, 1e-4);
+  b->transform()->SetPosition({10, 4, 1});
+  EXPECT_NEAR(b->transform()->localPosition().x, 2, 1e-4);
+  EXPECT_NEAR(b->transform()->localPosition().y, 0, 1e-4);
+  // Re-parenting keeps the world placement.
+  b->transform()->SetParent(nullptr);
+  EXPECT_NEAR(b->transform()->position().x, 10, 1e-4);
+  EXPECT_NEAR(b->transform()->position().y, 4, 1e-4);
+  EXPECT_NEAR(b->transform()->localScale().x, 2, 1e-4);
+}
+
+TEST_F(CoreTest, FindByTypeAndPersistentObjectsSurviveSceneLoads) {
+  WriteFile("scenes/one.json", R"({"objects":[{"name":"inScene","components":[{"type":"Probe"}]}]})");
+  WriteFile("scenes/two.json", R"({"objects":[]})");
+  ASSERT_TRUE(World::Get().LoadSceneNow("one"));
+  auto* keep = GameObject::Create("keeper");
+  keep->AddComponent<Probe>();
+  DontDestroyOnLoad(keep);
+  EXPECT_EQ(FindObjectsOfType<Probe>().size(), 2u);
+  Ref<GameObject> scoped(World::Get().Find("inScene"));
+  ASSERT_TRUE(scoped);
+  World::Get().LoadScene("two");
+  EXPECT_TRUE(scoped) << "a load is deferred to the end of the frame";
+  Step();
+  EXPECT_FALSE(scoped);
+  EXPECT_EQ(World::Get().ActiveScene()->name(), "two");
+  ASSERT_EQ(FindObjectsOfType<Probe>().size(), 1u);
+  EXPECT_EQ(FindObjectOfType<Probe>()->gameObject(), keep);
+}
+
+TEST_F(CoreTest, SceneFileReferencesTemplatesAndCopies) {
+  WriteFile("templates/coin.json",
+            R"({"object":{"name":"Coin","id":"self","components":[{"type":"Linker","target":"self","speed":3}],
+                "children":[{"name":"Shine","position":[0,1,0]}]}})");
+  WriteFile("scenes/s.json", R"({"objects":[
+      {"id":"a","name":"A","position":[1,2,0],"components":[{"type":"Linker","target":"b","targetTr":"b/Kid",
+        "list":[1,2,3],"label":"hi"}]},
+      {"id":"b","name":"B","children":[{"name":"Kid"}]},
+      {"id":"c","template":"coin","name":"CoinA","position":[5,0,0]}]})");
+  ASSERT_TRUE(World::Get().LoadSceneNow("s"));
+  auto* a = World::Get().Find("A")->GetComponent<Linker>();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->target.Get(), World::Get().Find("B"));
+  EXPECT_EQ(a->targetTr.Get(), World::Get().Find("B/Kid")->transform());
+  EXPECT_EQ(a->list, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(a->label, "hi");
+  auto* coin = World::Get().Find("CoinA");
+  ASSERT_NE(coin, nullptr);
+  EXPECT_FLOAT_EQ(coin->transform()->position().x, 5);
+  EXPECT_EQ(coin->GetComponent<Linker>()->target.Get(), coin) << "ids inside a template resolve to the instance";
+  // Copies reference their own objects, not the original's.
+  auto* copy = Instantiate(coin);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->name(), "CoinA(Clone)");
+  EXPECT_EQ(copy->GetComponent<Linker>()->target.Get(), copy);
+  EXPECT_FLOAT_EQ(copy->GetComponent<Linker>()->speed, 3);
+  EXPECT_NE(copy->transform()->Find("Shine"), nullptr);
+  auto* t2 = SceneLoader::InstantiateTemplate("coin");
+  ASSERT_NE(t2, nullptr);
+  EXPECT_EQ(t2->name(), "Coin");
+}
+
+TEST_F(CoreTest, BadSceneFilesLogAndBuildNothing) {
+  struct Case {
+    const char* text;
+    const char* why;
+  } cases[] = {
+      {"", "empty"},
+      {"{\"objects\":[{\"name\":\"x\"", "truncated"},
+      {"[1,2,3]", "not an object"},
+      {"{\"objects\":{}}", "objects not an array"},
+      {"{\"objects\":[{\"name\":\"x\",\"components\":[{\"speed\":1}]}]}", "component without type"},
+      {"{\"objects\":[{\"name\":5}]}", "name not a string"},
+      {"\x89PNG\r\n\x1a\n\x00\x00", "binary"},
+  };
+  for (auto& c : cases) {
+    errors.clear();
+    size_t before = World::Get().AllObjects().size();
+    EXPECT_FALSE(SceneLoader::LoadText(c.text, World::Get().ActiveScene(), "bad.json")) << c.why;
+    EXPECT_EQ(World::Get().AllObjects().size(), before) << c.why;
+    ASSERT_FALSE(errors.empty()) << c.why;
+    EXPECT_NE(errors[0].find("bad.json"), std::string::npos) << c.why;
+  }
+  // Unknown types and unresolved references are reported but the rest of the file loads.
+  errors.clear();
+  EXPECT_TRUE(SceneLoader::LoadText(
+      R"({"objects":[{"name":"ok","components":[{"type":"NoSuchThing"},{"type":"Linker","target":"ghost"}]}]})",
+      World::Get().ActiveScene(), "partial.json"));
+  EXPECT_NE(World::Get().Find("ok"), nullptr);
+  EXPECT_EQ(errors.size(), 2u);
+  EXPECT_FALSE(World::Get().LoadSceneNow("missing"));
+}
+
+TEST_F(CoreTest, EventsSurviveUnsubscribeDuringRaise) {
+  Event<int> ev;
+  std::vector<std::string> calls;
+  int second = 0;
+  ev.Invoke(1);  // nobody listening: nothing happens
+  ev.Subscribe([&](int v) {
+    calls.push_back("a" + std::to_string(v));
+    ev.Unsubscribe(second);
+  });
+  second = ev.Subscribe([&](int v) { calls.push_back("b" + std::to_string(v)); });
+  ev.Subscribe([&](int v) { calls.push_back("c" + std::to_string(v)); });
+  ev.Invoke(7);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a7", "c7"}));
+  int owner = 0;
+  ev.Subscribe([&](int) { calls.push_back("owned"); }, &owner);
+  ev.UnsubscribeOwner(&owner);
+  calls.clear();
+  ev.Invoke(1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a1", "c1"}));
+}
