@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -91,6 +92,40 @@ std::string EngineOptions::Usage() {
          "  --platform P        desktop (default) or phone\n"
          "  --touch             behave as a touch device\n"
          "  --width W --height H  window size\n";
+}
+
+namespace {
+struct SystemEntry {
+  int order;
+  std::string name;
+  SystemRegistry::Factory f;
+};
+std::vector<SystemEntry>& SystemEntries() {
+  static std::vector<SystemEntry> v;
+  return v;
+}
+}  // namespace
+
+bool SystemRegistry::Register(int order, const char* name, Factory f) {
+  SystemEntries().push_back({order, name, std::move(f)});
+  return true;
+}
+
+void SystemRegistry::CreateAll(const std::vector<std::string>& skip) {
+  auto v = SystemEntries();
+  std::stable_sort(v.begin(), v.end(), [](auto& a, auto& b) { return a.order < b.order; });
+  for (auto& e : v) {
+    if (std::find(skip.begin(), skip.end(), e.name) != skip.end()) continue;
+    Engine::Get().AddSystem(e.f());
+  }
+}
+
+std::vector<std::string> SystemRegistry::Names() {
+  auto v = SystemEntries();
+  std::stable_sort(v.begin(), v.end(), [](auto& a, auto& b) { return a.order < b.order; });
+  std::vector<std::string> out;
+  for (auto& e : v) out.push_back(e.name);
+  return out;
 }
 
 Engine& Engine::Get() {

@@ -47,6 +47,23 @@ class System {
   virtual void Shutdown() {}
 };
 
+// Modules register their systems once; the app creates them all in order at start.
+// Order convention: window and rendering 10, driver 15, input 20, UI/event system 30,
+// physics 40, audio 50, animation 60, web 70, game-level systems 100 and up.
+class SystemRegistry {
+ public:
+  using Factory = std::function<std::unique_ptr<System>()>;
+  static bool Register(int order, const char* name, Factory f);
+  // Creates every registered system (skipping names in `skip`) and adds it to the engine.
+  static void CreateAll(const std::vector<std::string>& skip = {});
+  static std::vector<std::string> Names();
+};
+#define YL_REGISTER_SYSTEM(T, order) \
+  static const bool YL_SYSTEM_CONCAT(yl_system_, __LINE__) = \
+      ::yl::SystemRegistry::Register(order, #T, [] { return std::unique_ptr<::yl::System>(new T()); })
+#define YL_SYSTEM_CONCAT_INNER(a, b) a##b
+#define YL_SYSTEM_CONCAT(a, b) YL_SYSTEM_CONCAT_INNER(a, b)
+
 class Engine {
  public:
   static Engine& Get();
