@@ -1,0 +1,101 @@
+#pragma once
+// Textures and sprites. A Texture keeps its pixels in an SDL_Surface and makes the renderer's
+// texture on first use, so pictures can be loaded before the window exists (scene files are read
+// early) and glyph pages can grow after they were first drawn (MarkDirty re-uploads).
+//   auto tex = yl::Textures::Load("textures/sandbox/box.png");   // shared, loaded once
+//   yl::Sprite s = yl::Sprite::Whole(tex);                        // 100 pixels per unit
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/core/Math.h"
+
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Renderer;
+
+namespace yl {
+
+enum class FilterMode { Point, Bilinear };
+
+class Texture {
+ public:
+  // Takes ownership of `surface` (converted to RGBA32 when it is not). Null surface -> null.
+  static std::shared_ptr<Texture> FromSurface(SDL_Surface* surface, std::string name = {});
+  // A copy of the surface's pixels; the caller keeps its surface.
+  static std::shared_ptr<Texture> CopyOfSurface(const SDL_Surface* surface, std::string name = {});
+  // A blank (transparent) RGBA texture.
+  static std::shared_ptr<Texture> Blank(int w, int h, std::string name = {});
+  // A render target of the current renderer (no CPU pixels); null when there is no renderer.
+  static std::shared_ptr<Texture> RenderTarget(int w, int h, std::string name = {});
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+
+  int width() const { return w_; }
+  int height() const { return h_; }
+  Vec2 size() const { return {float(w_), float(h_)}; }
+  const std::string& name() const { return name_; }
+  FilterMode filter() const { return filter_; }
+  void SetFilter(FilterMode f);
+
+  // CPU pixels (RGBA32, i.e. bytes R,G,B,A in memory); null for render targets.
+  SDL_Surface* surface() const { return surface_; }
+  // Pixels changed: uploaded again before the next draw.
+  void MarkDirty() { dirty_ = true; }
+  // Alpha (0..1) at a pixel, 0 outside or for render targets (hit tests on shaped images).
+  float AlphaAt(int x, int y) const;
+
+  // The renderer's texture, made or refreshed as needed; null without a renderer.
+  SDL_Texture* Native();
+  bool IsRenderTarget() const { return target_; }
+
+  // Drops every renderer texture (the renderer is going away); they are made again on demand.
+  static void ReleaseAllNatives();
+
+ private:
+  Texture() = default;
+  void Track();
+  std::string name_;
+  int w_ = 0, h_ = 0;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Texture* native_ = nullptr;
+  uint64_t nativeGen_ = 0;
+  bool dirty_ = true, target_ = false;
+  FilterMode filter_ = FilterMode::Bilinear;
+};
+using TexturePtr = std::shared_ptr<Texture>;
+
+// Pictures by path, loaded once and shared. Relative paths are read from the data folder
+// (Paths::streamingAssets); absolute paths as they are. A missing or broken file logs one error
+// and gives null (callers draw nothing).
+class Textures {
+ public:
+  static TexturePtr Load(const std::string& path);
+  // Registers a texture made in code under a name, so scene files can refer to it.
+  static void Put(const std::string& name, TexturePtr t);
+  static TexturePtr Find(const std::string& name);  // cached only, no loading
+  // Forgets textures nothing else holds (scene changes).
+  static size_t UnloadUnused();
+  static void Clear();
+  static size_t CachedCount();
+};
+
+// Part of a texture drawn as a sprite. rect is in texture pixels (x,y = top-left corner);
+// pivot is 0..1 from the bottom-left (0.5,0.5 = centre); border = left, bottom, right, top in
+// pixels for sliced drawing.
+struct Sprite {
+  TexturePtr texture;
+  Rect rect;
+  Vec2 pivot{0.5f, 0.5f};
+  float pixelsPerUnit = 100;
+  Rect border{0, 0, 0, 0};  // x=left, y=bottom, w=right, h=top
+  std::string name;
+
+  bool valid() const { return texture != nullptr && rect.w > 0 && rect.h > 0; }
+  Vec2 WorldSize() const { return {rect.w / pixelsPerUnit, rect.h / pixelsPerUnit}; }
+  static Sprite Whole(TexturePtr t, float ppu = 100, Vec2 pivot = {0.5f, 0.5f});
+};
+
+}  // namespace yl
