@@ -1,0 +1,175 @@
+#include "game/core/GameManager.h"
+
+#include <SDL.h>
+#include <fmt/format.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Files.h"
+#include "engine/core/Registry.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/Time.h"
+#include "game/core/DeviceUtility.h"
+#include "game/core/ExtensionTools.h"
+
+YL_REGISTER_COMPONENT(GameManager);
+YL_REGISTER_COMPONENT(GameInit);
+
+namespace {
+IManager* AsManager(yl::Component* c) { return dynamic_cast<IManager*>(c); }
+
+// A manager reference in the scene file: the object (or {"ref": id}) holding a manager component.
+yl::Component* ReadManager(yl::SettingsReader& r, const char* key) {
+  if (!r.Has(key) || r.Json()[key].is_null()) return nullptr;
+  yl::GameObject* go = r.ResolveObject(r.Json()[key]);
+  if (!go) {
+    LLog::LogError(fmt::format("GameManager: {} 引用的对象不存在", key));
+    return nullptr;
+  }
+  for (auto& c : go->components())
+    if (AsManager(c.get())) return c.get();
+  LLog::LogError(fmt::format("GameManager: {} 引用的对象 {} 没有管理器组件", key, go->name()));
+  return nullptr;
+}
+
+bool IsPhone() { return DeviceUtility::IsMobile || yl::Engine::Get().Options().platform == "phone"; }
+}  // namespace
+
+void GameManager::ReadSettings(yl::SettingsReader& r) {
+  MonoSingleton::ReadSettings(r);
+  r.Read("appConfigKey", appConfigKey);
+  r.Read("appConfigIV", appConfigIV);
+  r.Read("consoleTemplate", consoleTemplate);
+  abManager_ = dynamic_cast<::ABManager*>(ReadManager(r, "AbManager"));
+  sdkManager_ = dynamic_cast<::SDKManager*>(ReadManager(r, "SDKManager"));
+  dataManager_ = ReadManager(r, "DataManager");
+  audioManager_ = ReadManager(r, "AudioManager");
+  wordManager_ = ReadManager(r, "WordManager");
+}
+
+void GameManager::Awake() {
+  // The root lives for the whole run whatever the scene says.
+  SetDontDestoryOnload();
+}
+
+std::string GameManager::ConfigPath() { return DeviceUtility::StreamingAssetsPath() + "/AppConfig.json"; }
+
+yl::Routine GameManager::LoadConfig(std::string key, std::string iv) {
+  std::string path = ExtensionTools::VerifyWWWLocalUri(ConfigPath());
+  std::string local = path.rfind("file://", 0) == 0 ? path.substr(7) : path;
+  auto bytes = yl::Files::ReadText(local);
+  if (!bytes) {
+    bool exists = yl::Files::Exists(local);
+    LLog::LogError(fmt::format("下载配置错误,code:{0} error:{1}", exists ? 403 : 404,
+                               exists ? "cannot read " + local : "file not found " + local));
+    co_return;
+  }
+  appConfig_.emplace();
+  std::string plain;
+  if (auto c = ::AppConfig::FromFileBytes(*bytes, key, iv, &plain)) {
+    *appConfig_ = std::move(*c);
+    LLog::Log("[" + path + "] 加载配置:" + plain);
+  }
+  // A file that cannot be decrypted or parsed leaves the defaults (its line is logged).
+  co_return;
+}
+
+void GameManager::Init() {
+  if (bootStarted_) {
+    LLog::LogWarning("GameManager: 启动流程已经开始, 忽略重复的 Init");
+    return;
+  }
+  bootStarted_ = true;
+  yl::StartRoutine(this, Boot());
+}
+
+void GameManager::ApplySettings(const ::AppConfig& c) {
+  if (c.ConsoleEnable) {
+    if (consoleTemplate.empty()) LLog::LogWarning("GameManager: ConsoleEnable 但没有设置调试控制台模板");
+    else if (auto* go = yl::SceneLoader::InstantiateTemplate(consoleTemplate)) yl::DontDestroyOnLoad(go);
+  }
+  yl::Time::targetFrameRate = c.Fps > 0 ? c.Fps : 30;
+  LLog::SetEngineLogEnable(c.LogEnable);
+  if (!IsPhone() && c.LogTrace) LLog::StartDebugTrace(false);
+  multiTouchEnabled = c.MutilTouch;
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, c.NeverSleep ? "0" : "1");
+  if (SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (c.NeverSleep) SDL_DisableScreenSaver();
+    else SDL_EnableScreenSaver();
+  }
+}
+
+yl::Routine GameManager::Boot() {
+  co_await LoadConfig(appConfigKey, appConfigIV);
+  if (!appConfig_) {
+    LLog::LogWarning("GameManager: 没有可用的配置, 使用默认配置");
+    appConfig_.emplace();
+  }
+  ApplySettings(*appConfig_);
+  co_await InitManagers();
+}
+
+yl::Routine GameManager::InitManagers() {
+  auto init = [](yl::Component* c) {
+    if (auto* m = AsManager(c)) m->Init();
+  };
+  init(abManager_.Get());
+  init(sdkManager_.Get());
+  init(dataManager_.Get());
+  init(wordManager_.Get());
+  while (auto* m = AsManager(dataManager_.Get())) {
+    if (m->IsInitDown) break;
+    co_await yl::NextFrame{};
+  }
+  init(audioManager_.Get());
+  while (auto* m = AsManager(wordManager_.Get())) {
+    if (m->IsInitDown) break;
+    co_await yl::NextFrame{};
+  }
+  IsInitDown = true;
+  OnGameInit.Invoke();
+}
+
+void GameManager::PauseGame() { OnGamePause.Invoke(); }
+
+void GameManager::QuitGame() { yl::Engine::Get().Quit(); }
+
+void GameManager::LoadScene(const std::string& sceneName) { GameUtility::LoadScene(sceneName); }
+
+void GameManager::OnApplicationPause(bool paused) {
+  OnGameRealPause.Invoke(paused);
+  IsPause = paused;
+  if (paused) PauseGame();
+}
+
+void GameManager::OnApplicationQuit() {
+  OnGameQuit.Invoke();
+  MonoSingleton::OnApplicationQuit();
+}
+
+void GameManager::ResetForNewRun() {
+  ResetSingleton();
+  appConfig_.reset();
+  IsPause = false;
+}
+
+void GameInit::ReadSettings(yl::SettingsReader& r) { r.Read("nextScene", nextScene); }
+
+void GameInit::Awake() {
+  GameManager::OnGameInit.Subscribe(
+      [this] {
+        LLog::Log("游戏初始化完毕,进入开始场景");
+        if (nextScene.empty()) LLog::LogError("GameInit: 没有设置 nextScene");
+        else yl::World::Get().LoadScene(nextScene);
+      },
+      this);
+  if (auto* gm = GameManager::Ins()) gm->Init();
+}
+
+void GameInit::OnDestroy() { GameManager::OnGameInit.UnsubscribeOwner(this); }
+
+std::string GameUtility::GetCurrentSceneName() {
+  auto* s = yl::World::Get().ActiveScene();
+  return s ? s->name() : std::string();
+}
+
+void GameUtility::LoadScene(const std::string& sceneName) { yl::World::Get().LoadScene(sceneName); }

@@ -1,0 +1,90 @@
+#include "game/save/GameDataManager.h"
+
+#include "engine/core/Files.h"
+#include "engine/core/Registry.h"
+#include "engine/prefs/BadFile.h"
+#include "game/core/DeviceUtility.h"
+#include "game/core/GameManager.h"
+#include "game/core/LLog.h"
+#include "game/save/SaveCodec.h"
+
+YL_REGISTER_COMPONENT(GameDataManager);
+
+void GameDataManager::ReadSettings(yl::SettingsReader& r) {
+  MonoSingleton::ReadSettings(r);
+  r.Read("gameDataEncryptKey", gameDataEncryptKey);
+  r.Read("gameDataEncryptIV", gameDataEncryptIV);
+  // A bad record in the scene file is reported by the scene loader and leaves the defaults.
+  if (r.Has("GameData")) from_json(r.Json()["GameData"], GameData);
+  if (r.Has("NewGameData")) from_json(r.Json()["NewGameData"], NewGameData);
+}
+
+void GameDataManager::Init() {
+  IsInitDown = true;
+  LLog::Log("GameDataManager初始化完毕", ColorType::Lime);
+}
+
+bool GameDataManager::SetID(const std::string& userID) {
+  bool bad = userID.empty() || userID == "." || userID == ".." ||
+             userID.find_first_of(std::string("/\\\0", 3)) != std::string::npos;
+  if (bad) {
+    LLog::LogError("GameDataManager: 非法的用户ID \"" + userID + "\", 保持 \"" + userID_ + "\"");
+    return false;
+  }
+  userID_ = userID;
+  dataPath_ = DeviceUtility::PersistentDataPath() + "/" + userID + ".data";
+  return true;
+}
+
+bool GameDataManager::LoadData() {
+  if (dataPath_.empty() || !yl::Files::Exists(dataPath_)) return false;
+  try {
+    auto bytes = yl::Files::ReadBytes(dataPath_);
+    if (!bytes) throw std::runtime_error("无法读取 " + dataPath_);
+    GameData = SaveCodec::Decode(*bytes, gameDataEncryptKey, gameDataEncryptIV);
+  } catch (const std::exception& e) {
+    std::string aside = yl::MoveAside(dataPath_, ".corrupt-" + yl::LocalTimeStamp());
+    GameData.SetOtherData(NewGameData);
+    LLog::LogError(std::string("数据转换失败,生成默认数据:") + e.what());
+    if (!aside.empty()) LLog::LogWarning("GameDataManager: 损坏的存档已移到 " + aside);
+  }
+  return true;
+}
+
+bool GameDataManager::WriteAndUpload(const ::GameData& record) {
+  if (dataPath_.empty()) {
+    LLog::LogError("GameDataManager: 没有用户ID, 不能保存");
+    return false;
+  }
+  std::optional<yl::Bytes> bytes;
+  try {
+    bytes = SaveCodec::Encode(record, gameDataEncryptKey, gameDataEncryptIV);
+  } catch (const std::exception& e) {
+    LLog::LogError(std::string("GameDataManager: 存档序列化失败: ") + e.what());
+    return false;
+  }
+  if (!bytes) return false;  // the AES routine logged the key or IV fault
+  std::string err;
+  if (!yl::Files::WriteAtomic(dataPath_, bytes->data(), bytes->size(), &err)) {
+    LLog::LogError("GameDataManager: 无法写入存档 " + dataPath_ + ": " + err);
+    return false;
+  }
+  auto* gm = GameManager::Ins();
+  if (auto* sdk = gm ? gm->SDKManager() : nullptr) sdk->uploadArchivesFile(dataPath_);
+  else LLog::LogWarning("GameDataManager: 没有SDKManager, 存档未上传");
+  return true;
+}
+
+bool GameDataManager::SaveData() { return WriteAndUpload(GameData); }
+
+void GameDataManager::CleanData() {
+  GameData.SetOtherData(NewGameData);
+  LLog::Log("清空数据");
+}
+
+bool GameDataManager::ResetData() {
+  bool ok = WriteAndUpload(NewGameData);
+  GameData.SetOtherData(NewGameData);
+  LLog::Log("[Gamedata] 重置数据");
+  return ok;
+}

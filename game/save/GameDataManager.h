@@ -1,0 +1,42 @@
+#pragma once
+// Keeps the live save record, reads and writes the user's encrypted save file and uploads it as
+// the cloud archive after every write.
+//
+// Writes are atomic (temporary file in the same folder, flush + fsync, rename over the old file),
+// so a crash leaves either the old or the new save. A file that cannot be read as a record is moved
+// aside as "<id>.data.corrupt-<time>" before the template replaces the live record.
+#include <string>
+
+#include "game/core/IManager.h"
+#include "game/core/MonoSingleton.h"
+#include "game/save/GameData.h"
+
+class GameDataManager : public MonoSingleton<GameDataManager>, public IManager {
+ public:
+  // Scene settings: the AES key (16/24/32 bytes) and IV (16 bytes) of the save file, the record
+  // before any file is read, and the template of a fresh record.
+  std::string gameDataEncryptKey;
+  std::string gameDataEncryptIV;
+  ::GameData GameData;
+  ::GameData NewGameData;
+
+  const std::string& UserID() const { return userID_; }
+  const std::string& DataPath() const { return dataPath_; }
+
+  void Init() override;
+  // Sets the user and the save path (persistent folder + "/" + id + ".data"). An id that is
+  // empty or could name another folder is refused and logged.
+  bool SetID(const std::string& userID);
+  // False when there is no file; true otherwise (the template replaces an unreadable file).
+  bool LoadData();
+  // False when nothing was written (no user, bad key, the folder refused the write).
+  bool SaveData();
+  void CleanData();
+  bool ResetData();
+
+  void ReadSettings(yl::SettingsReader& r) override;
+
+ private:
+  bool WriteAndUpload(const ::GameData& record);
+  std::string userID_, dataPath_;
+};
