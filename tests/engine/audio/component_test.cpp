@@ -1,0 +1,121 @@
+#include "WavFixture.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/Registry.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/Time.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace yl;
+
+namespace {
+
+// A headless engine whose loop ticks the mixer; clips live in a temp data folder.
+class AudioComponent : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Logger::SetQuiet(true);
+    World::Get().Reset();
+    Time::Reset();
+    dir = fs::temp_directory_path() / ("yl_audio_comp_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    EngineOptions o;
+    o.headless = true;
+    o.dataDir = dir.string();
+    Engine::Get().Configure(o);
+    static bool added = false;
+    if (!added) {
+      Engine::Get().AddSystem(std::make_unique<AudioEngineSystem>());
+      added = true;
+    }
+    auto wav = yltest::SineWav(2.0);
+    std::ofstream(dir / "tone.wav", std::ios::binary).write(reinterpret_cast<char*>(wav.data()), wav.size());
+    logId = Logger::AddListener([this](LogType t, const std::string& m, const std::string&) {
+      if (t == LogType::Error) errors.push_back(m);
+    });
+  }
+  void TearDown() override {
+    Logger::RemoveListener(logId);
+    World::Get().Reset();
+    fs::remove_all(dir);
+  }
+  void Step(int frames) {
+    for (int i = 0; i < frames; ++i) Engine::Get().Frame(1.f / 60.f);
+  }
+  AudioSource* Load(const std::string& fields) {
+    std::string text = R"({"objects": [{"id": "m", "name": "Music", "components": [{"type": "AudioSource", )" +
+                       fields + "}]}]}";
+    EXPECT_TRUE(SceneLoader::LoadText(text, World::Get().ActiveScene(), "audio.json"));
+    return World::Get().FindObjectOfType<AudioSource>();
+  }
+  fs::path dir;
+  std::vector<std::string> errors;
+  int logId = 0;
+};
+
+}  // namespace
+
+TEST_F(AudioComponent, SceneSettingsReachTheMixerAndTheClipEndsOnGameTime) {
+  auto* a = Load(R"("clip": "tone.wav", "volume": 0.5, "pitch": 1.0, "group": "Music")");
+  ASSERT_TRUE(a);
+  ASSERT_TRUE(a->clip());
+  Step(1);
+  EXPECT_TRUE(a->isPlaying());  // playOnAwake by default
+  Audio::Mixer().Group("Music")->SetVolume(0.5f);
+  EXPECT_NEAR(a->Source()->EffectiveGain(), 0.25f, 1e-6);
+  EXPECT_EQ(a->Source()->Group()->Name(), "Music");
+
+  Step(110);
+  EXPECT_TRUE(a->isPlaying());
+  Step(15);
+  EXPECT_FALSE(a->isPlaying());
+  Audio::Mixer().Group("Music")->SetVolume(1.0f);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(AudioComponent, DisablingStopsAndEnablingPlaysAgain) {
+  auto* a = Load(R"("clip": "tone.wav", "loop": true)");
+  ASSERT_TRUE(a);
+  Step(30);
+  EXPECT_TRUE(a->isPlaying());
+  a->gameObject()->SetActive(false);
+  EXPECT_FALSE(a->isPlaying());
+  a->gameObject()->SetActive(true);
+  EXPECT_TRUE(a->isPlaying());
+  EXPECT_NEAR(a->time(), 0.0, 1e-6);  // from the start
+  Step(200);
+  EXPECT_TRUE(a->isPlaying());  // looping past the clip's end
+
+  // Destroyed with the object: the sound ends with it.
+  SoundSource* before = a->Source();
+  ASSERT_TRUE(before);
+  World::Get().MarkDestroy(a->gameObject());
+  Step(1);
+  EXPECT_FALSE(World::Get().FindObjectOfType<AudioSource>(true));
+}
+
+TEST_F(AudioComponent, NoPlayOnAwakeAndBadSettingsAreReported) {
+  auto* quiet = Load(R"("clip": "tone.wav", "playOnAwake": false)");
+  ASSERT_TRUE(quiet);
+  Step(2);
+  EXPECT_FALSE(quiet->isPlaying());
+  EXPECT_TRUE(quiet->InvokeAction("Play", {}));
+  EXPECT_TRUE(quiet->isPlaying());
+  EXPECT_FALSE(quiet->InvokeAction("Explode", {}));
+
+  errors.clear();
+  World::Get().Reset();
+  auto* bad = Load(R"("clip": "missing.ogg", "group": "NoSuchGroup")");
+  ASSERT_TRUE(bad);
+  EXPECT_FALSE(bad->clip());
+  EXPECT_EQ(errors.size(), 2u) << "missing clip and unknown group each get a line";
+  Step(2);
+  bad->Play();  // nothing to play, nothing breaks
+  EXPECT_FALSE(bad->isPlaying());
+}
