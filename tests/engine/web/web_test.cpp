@@ -1,4 +1,4 @@
-#include "engine/web/WebRequest.h"
+#include "engine/web/Web.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -24,7 +24,7 @@ using namespace yl;
 namespace {
 
 // A real HTTP server on 127.0.0.1 serving a temp folder (python3 -m http.server on port 0).
-class Web : public ::testing::Test {
+class WebTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     root = fs::temp_directory_path() / ("yl_web_" + std::to_string(::getpid()));
@@ -113,7 +113,7 @@ uint32_t PixelAt(SDL_Surface* s, int x, int y) {
 
 }  // namespace
 
-TEST_F(Web, HttpGetGivesBodyCodeAndOneCallback) {
+TEST_F(WebTest, HttpGetGivesBodyCodeAndOneCallback) {
   auto r = client.Get(Http("/hello.txt"));
   int calls = 0;
   r->OnComplete([&](WebRequest& w) {
@@ -136,7 +136,7 @@ TEST_F(Web, HttpGetGivesBodyCodeAndOneCallback) {
   EXPECT_EQ(late, 1);
 }
 
-TEST_F(Web, FailuresKeepTheirCodeAndSayWhy) {
+TEST_F(WebTest, FailuresKeepTheirCodeAndSayWhy) {
   auto missing = client.Get(Http("/nothing-here.txt"));
   auto refused = client.Get("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x");
   auto odd = client.Get("ftp://127.0.0.1/file");
@@ -157,7 +157,7 @@ TEST_F(Web, FailuresKeepTheirCodeAndSayWhy) {
   EXPECT_NE(odd->Error().find("unsupported"), std::string::npos);
 }
 
-TEST_F(Web, SilentServerTimesOut) {
+TEST_F(WebTest, SilentServerTimesOut) {
   // Listening but never answering: the connection opens, no reply comes.
   int s = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
@@ -183,7 +183,7 @@ TEST_F(Web, SilentServerTimesOut) {
   EXPECT_NE(r->Error().find("imed out"), std::string::npos) << r->Error();
 }
 
-TEST_F(Web, LocalFilesByPathAndFileAddress) {
+TEST_F(WebTest, LocalFilesByPathAndFileAddress) {
   auto plain = client.Get((root / "hello.txt").string());
   auto url = client.Get("file://" + (root / "sub" / "with%20space.txt").string());
   auto gone = client.Get("file://" + (root / "gone.txt").string());
@@ -199,7 +199,7 @@ TEST_F(Web, LocalFilesByPathAndFileAddress) {
   EXPECT_FALSE(dir->Succeeded());
 }
 
-TEST_F(Web, PicturesDecodeOverHttpAndFromFiles) {
+TEST_F(WebTest, PicturesDecodeOverHttpAndFromFiles) {
   for (std::string addr : {Http("/pic.png"), "file://" + (root / "pic.png").string()}) {
     auto r = client.GetPicture(addr);
     Wait(r);
@@ -230,7 +230,7 @@ TEST_F(Web, PicturesDecodeOverHttpAndFromFiles) {
   EXPECT_EQ(junk->Picture(), nullptr);
 }
 
-TEST_F(Web, SizeLimitsStopLargeDownloads) {
+TEST_F(WebTest, SizeLimitsStopLargeDownloads) {
   WebOptions o;
   o.maxPictureBytes = 40;  // the test picture is larger
   WebClient strict(o);
@@ -252,7 +252,7 @@ TEST_F(Web, SizeLimitsStopLargeDownloads) {
   EXPECT_TRUE(text->Succeeded()) << text->Error();
 }
 
-TEST_F(Web, AbortAndCallbacksThatStartRequests) {
+TEST_F(WebTest, AbortAndCallbacksThatStartRequests) {
   auto r = client.Get(Http("/hello.txt"));
   std::string seen;
   r->OnComplete([&](WebRequest& w) { seen = w.Error(); });
@@ -270,4 +270,29 @@ TEST_F(Web, AbortAndCallbacksThatStartRequests) {
   ASSERT_TRUE(second);
   Wait(second);
   EXPECT_EQ(second->Text(), "spaced");
+}
+
+// Through the engine loop: a routine awaits a request that the loop pumps each frame.
+TEST_F(WebTest, RoutineAwaitsARequestPumpedByTheLoop) {
+  EngineOptions o;
+  o.headless = true;
+  Engine::Get().Configure(o);
+  Engine::Get().AddSystem(std::make_unique<WebSystem>());
+  std::string text;
+  int frames = 0;
+  auto fetch = [&]() -> Routine {
+    auto r = Web::Get(Http("/hello.txt"));
+    co_await Web::Wait(r);
+    text = r->Succeeded() ? r->Text() : "failed: " + r->Error();
+  };
+  StartRoutine(nullptr, fetch());
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (text.empty() && std::chrono::steady_clock::now() < end) {
+    Engine::Get().Frame(1.f / 60.f);
+    ++frames;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(text, "hello, web");
+  EXPECT_GT(frames, 0);
+  Web::Shutdown();
 }
