@@ -1,5 +1,7 @@
 #include "game/core/MonoUpdateCenter.h"
 
+#include <algorithm>
+
 #include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -9,9 +11,10 @@ YL_REGISTER_COMPONENT(MonoUpdateCenter);
 
 namespace {
 yl::Ref<MonoUpdateCenter> gActive;
+std::uint64_t gNextId = 1;
 
 template <class H> typename MonoUpdateCenter::Entry<H> MakeEntry(H* h) {
-  typename MonoUpdateCenter::Entry<H> e{h, {}, false};
+  typename MonoUpdateCenter::Entry<H> e{h, gNextId++, {}, false};
   if (auto* o = dynamic_cast<yl::Object*>(h)) {
     e.life = o->Life();
     e.tracked = true;
@@ -20,15 +23,19 @@ template <class H> typename MonoUpdateCenter::Entry<H> MakeEntry(H* h) {
 }
 
 template <class H, class F> void Dispatch(std::vector<typename MonoUpdateCenter::Entry<H>>& list, F call) {
-  // By index from the end, re-reading the size each step: a handler may remove itself or others.
-  for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i) {
-    if (i >= static_cast<int>(list.size())) continue;
-    auto& e = list[static_cast<std::size_t>(i)];
-    if (e.Dead()) {
-      list.erase(list.begin() + i);
+  // Newest first over the registrations present when the pass began. A registration removed
+  // during the pass is not called afterwards; one added during the pass waits for the next.
+  std::vector<std::uint64_t> ids;
+  ids.reserve(list.size());
+  for (auto& e : list) ids.push_back(e.id);
+  for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.id == *id; });
+    if (it == list.end()) continue;
+    if (it->Dead()) {
+      list.erase(it);
       continue;
     }
-    call(e.handler);
+    call(it->handler);
   }
 }
 

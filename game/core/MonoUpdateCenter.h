@@ -1,6 +1,7 @@
 #pragma once
 // Central per-frame and per-physics-step dispatcher. Handlers are called newest first; each can
 // switch its own calls off (IsPlayUpdate) and stay registered in its place.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,7 @@ class MonoUpdateCenter : public yl::Component {
 
   template <class H> struct Entry {
     H* handler;
+    std::uint64_t id;  // one per registration, so duplicates are told apart
     // Set when the handler is an engine object, so a handler destroyed without unregistering is
     // skipped (and dropped) instead of called through a dangling pointer.
     std::weak_ptr<yl::LifeToken> life;
