@@ -602,7 +602,8 @@ def cook(src, out, cache_root, pack_tool, jobs_n):
     # Second wave: what needs the first wave's files.
     plan.made("AppConfig.json", build_appconfig, [cfg_text, keys["appConfigKey"], keys["appConfigIV"]],
               ".bin", cfg_plain, keys["appConfigKey"], keys["appConfigIV"])
-    pack_hash = file_hash(pack_tool)
+    # Keyed on the packer's source, not its binary: every build folder links its own copy.
+    pack_hash = file_hash(os.path.join(os.path.dirname(os.path.abspath(__file__)), "yl_pack.cpp"))
     for name, entries in packages:
         parts = [password, pack_hash]
         for entry, path, key in entries:
