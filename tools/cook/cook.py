@@ -412,7 +412,7 @@ def plan_all(src, plan, pack_tool, cache_root):
     for line in t.dialogue:
         text = tables.speakable(line["Content"])
         if not text:
-            continue
+            raise CookError(f"dialogue line {line['ID']}: nothing left to speak once markup is removed")
         key, p = plan.made(None, build_voice, [str(line["ID"]), text, VOICE, tool_version("espeak-ng"),
                                                 tool_version("oggenc")], ".ogg", line["ID"], text)
         dub_entries.append((f"{line['ID']}.ogg", p, key))
