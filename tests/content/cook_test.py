@@ -99,6 +99,7 @@ class Cook(unittest.TestCase):
             ("tables/words.tsv", WORDS + "尖\t小\t大\t\tjiān\t尖。\n", "words.tsv:7", "has no entry"),
             ("tables/words.tsv", WORDS + "𠀀\t\t\t1\tqiū\t少见。\n", "words.tsv:7", "one UTF-16 code unit"),
             ("tables/words.tsv", WORDS + "筆\t毛\t⺮\t\tbǐ\t繁体。\n", "words.tsv:7", "already makes 笔"),
+            ("tables/words.tsv", WORDS + "\ue000\t\t\t\tsī\t私用区。\n", "character", "neither LXGW WenKai nor AR PL UKai"),
             ("tables/dialogue.tsv", DIALOGUE.replace("10001002\t0\t", "10001002\t10001003\t"), "dialogue.tsv:3",
              "10001003 does not exist"),
             ("tables/dialogue.tsv", DIALOGUE.replace("10001002\t0\t", "10001002\t10001001\t"), "dialogue.tsv",
