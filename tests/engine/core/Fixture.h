@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/BindableEvent.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"

@@ -202,3 +202,45 @@ TEST_F(CoreTest, EventsSurviveUnsubscribeDuringRaise) {
   ev.Invoke(1);
   EXPECT_EQ(calls, (std::vector<std::string>{"a1", "c1"}));
 }
+
+namespace {
+struct Counter : Component {
+  std::vector<std::string> got;
+  bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override {
+    if (action != "Count") return false;
+    got.push_back(args.empty() ? "-" : args[0]);
+    return true;
+  }
+};
+struct Wired : Component {
+  MyBindableEvent<int> onHit;
+  void ReadSettings(SettingsReader& r) override { onHit.Read(r, "onHit"); }
+};
+YL_REGISTER_COMPONENT(Counter);
+YL_REGISTER_COMPONENT(Wired);
+}  // namespace
+
+TEST_F(CoreTest, BindableEventsCallWiredActionsInOrder) {
+  ASSERT_TRUE(SceneLoader::LoadText(R"({"objects":[
+      {"id":"w","name":"W","components":[{"type":"Wired","onHit":[
+         {"target":"c","action":"Count"},
+         {"target":"c","component":"Counter","action":"Count","args":["fixed"]},
+         {"target":"lamp","action":"SetActive","args":[false]},
+         {"target":"ghost","action":"Count"}]}]},
+      {"id":"c","name":"C","components":[{"type":"Counter"}]},
+      {"id":"lamp","name":"Lamp"}]})",
+                                    World::Get().ActiveScene(), "wired.json"));
+  EXPECT_EQ(errors.size(), 1u) << "the unresolved target is reported once, at load";
+  auto* w = World::Get().Find("W")->GetComponent<Wired>();
+  auto* c = World::Get().Find("C")->GetComponent<Counter>();
+  std::vector<std::string> code;
+  w->onHit.AddListener([&](const std::vector<std::string>& a) { code.push_back(a.at(0)); });
+  w->onHit.Invoke(42);
+  EXPECT_EQ(c->got, (std::vector<std::string>{"42", "fixed"}));
+  EXPECT_FALSE(World::Get().Find("Lamp", true)->activeSelf());
+  EXPECT_EQ(code, std::vector<std::string>{"42"});
+  Destroy(c->gameObject());
+  Step();
+  w->onHit.Invoke(1);  // a destroyed target is skipped
+  EXPECT_EQ(code.size(), 2u);
+}
