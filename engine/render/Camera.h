@@ -29,6 +29,8 @@ class Camera : public Component {
   // 0..1 viewport (0,0 bottom-left) as the engines we know do it.
   Vec2 WorldToViewportPoint(Vec3 world) const;
   Vec3 ViewportToWorldPoint(Vec2 viewport, float z = 0) const;
+  // World units -> screen pixels as one affine map (y flips).
+  Affine WorldToScreenMatrix() const;
   // The visible world rectangle.
   Rect WorldView() const;
   float aspect() const;

@@ -30,7 +30,8 @@ struct DrawBatch {
   BlendMode blend = BlendMode::Alpha;
   bool clipped = false;
   SDL_Rect clip{0, 0, 0, 0};
-  int firstIndex = 0, indexCount = 0;
+  int firstVertex = 0, vertexCount = 0;
+  int firstIndex = 0, indexCount = 0;  // indices count from firstVertex
 };
 
 class DrawList {

@@ -7,9 +7,13 @@
 //   "_ShineLocation" (0..1 sweep of a bright band; <=0 or >=1 is off) "_ShineWidth" "_ShineGlow"
 //   "_OffsetUvX"/"_OffsetUvY" (UV scroll, wrapping)  "_FadeAmount" (0 none .. 1 gone: noise dissolve)
 //   "_WaveAmount" (vertical sine wave)           "_Intensity" (brightness, used by lights)
+//   "_ClipUvDown" (0..1 of the picture cut away from the bottom) "_RotateUvAmount" (radians)
+// "_TwistUvAmount" acts through its sine: none at 0 and at pi (the resting value), strongest at
+// pi/2. "_FadeAmount" 0 or less shows everything, 1 hides everything.
 // A renderer uses its shared material until `material()` is asked for, which makes a private
 // copy (so tweening one glyph leaves the others alone). A MaterialPropertyBlock overrides
 // properties per renderer without copying.
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -93,11 +97,14 @@ struct MaterialParams {
   float shine = 0, shineWidth = 0.1f, shineGlow = 1;
   float offsetX = 0, offsetY = 0;
   float fade = 0, wave = 0;
+  float clipDown = 0, rotateUv = 0;
   float time = 0;  // seconds, for the wobble
   BlendMode blend = BlendMode::Alpha;
   TexturePtr mainTex;   // "_MainTex" override
   Vec2 mainTexScale{1, 1}, mainTexOffset{0, 0};  // "_MainTex_ST" colour = (sx, sy, ox, oy)
-  bool NeedsGrid() const { return distort != 0 || twist != 0 || fade > 0 || wave != 0; }
+  bool NeedsGrid() const {
+    return distort != 0 || std::fabs(std::sin(twist)) > 1e-3f || fade > 0 || wave != 0 || rotateUv != 0;
+  }
   bool HasShine() const { return shine > 0 && shine < 1; }
   static MaterialParams Resolve(const Material* m, const MaterialPropertyBlock* block);
 };

@@ -30,7 +30,8 @@ struct RenderContext {
   Vec2 screenSize;         // render output in pixels
   float pixelsPerUnit = 1; // screen pixels per world unit for this camera
   float time = 0;
-  Vec2 WorldToScreen(Vec2 w) const;
+  Affine worldToScreen;    // world units -> screen pixels
+  Vec2 WorldToScreen(Vec2 w) const { return worldToScreen.Apply(w); }
 };
 
 class Renderer : public Component {

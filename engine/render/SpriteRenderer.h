@@ -38,3 +38,10 @@ struct EffectQuad {
 void EmitEffectQuad(DrawList& dl, const EffectQuad& q, const MaterialParams& p, const Affine& toScreen);
 
 }  // namespace yl
+
+namespace yl {
+class SettingsReader;
+// Reads a sprite setting: "path.png" or {"texture", "rect", "pivot", "pixelsPerUnit", "border",
+// "filter": "point"|"bilinear"}. False when the key is absent.
+bool ReadSpriteSetting(SettingsReader& r, const char* key, Sprite& sp);
+}  // namespace yl

@@ -1,0 +1,137 @@
+#include "engine/render/DrawList.h"
+
+#include <cmath>
+
+namespace yl {
+
+SDL_BlendMode ToSdl(BlendMode b) {
+  switch (b) {
+    case BlendMode::Alpha: return SDL_BLENDMODE_BLEND;
+    case BlendMode::Additive: return SDL_BLENDMODE_ADD;
+    case BlendMode::Multiply: return SDL_BLENDMODE_MOD;
+    case BlendMode::None: return SDL_BLENDMODE_NONE;
+  }
+  return SDL_BLENDMODE_BLEND;
+}
+
+void DrawList::PushClip(Rect r) {
+  if (!clips_.empty()) {
+    const Rect& o = clips_.back();
+    float x0 = std::max(r.x, o.x), y0 = std::max(r.y, o.y);
+    float x1 = std::min(r.x + r.w, o.x + o.w), y1 = std::min(r.y + r.h, o.y + o.h);
+    r = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+  }
+  clips_.push_back(r);
+}
+
+void DrawList::PopClip() {
+  if (!clips_.empty()) clips_.pop_back();
+}
+
+std::optional<Rect> DrawList::CurrentClip() const {
+  if (clips_.empty()) return std::nullopt;
+  return clips_.back();
+}
+
+DrawBatch& DrawList::BatchFor(const TexturePtr& tex, BlendMode b, int addVertices) {
+  bool clipped = !clips_.empty();
+  SDL_Rect clip{0, 0, 0, 0};
+  if (clipped) {
+    const Rect& c = clips_.back();
+    int x0 = int(std::floor(c.x)), y0 = int(std::floor(c.y));
+    clip = {x0, y0, int(std::ceil(c.x + c.w)) - x0, int(std::ceil(c.y + c.h)) - y0};
+  }
+  if (!batches_.empty()) {
+    DrawBatch& last = batches_.back();
+    bool same = last.texture == tex && last.blend == b && last.clipped == clipped &&
+                (!clipped || (last.clip.x == clip.x && last.clip.y == clip.y && last.clip.w == clip.w &&
+                              last.clip.h == clip.h));
+    if (same) return last;
+  }
+  DrawBatch nb;
+  nb.texture = tex;
+  nb.blend = b;
+  nb.clipped = clipped;
+  nb.clip = clip;
+  nb.firstVertex = int(verts_.size());
+  nb.firstIndex = int(idx_.size());
+  batches_.push_back(std::move(nb));
+  (void)addVertices;
+  return batches_.back();
+}
+
+void DrawList::AddQuad(const TexturePtr& tex, Rect rect, Rect uv, Color c, BlendMode b) {
+  Vec2 pos[4] = {{rect.x, rect.y}, {rect.x + rect.w, rect.y}, {rect.x + rect.w, rect.y + rect.h}, {rect.x, rect.y + rect.h}};
+  Vec2 tc[4] = {{uv.x, uv.y}, {uv.x + uv.w, uv.y}, {uv.x + uv.w, uv.y + uv.h}, {uv.x, uv.y + uv.h}};
+  Color col[4] = {c, c, c, c};
+  AddQuad(tex, pos, tc, col, b);
+}
+
+void DrawList::AddQuad(const TexturePtr& tex, const Vec2 pos[4], const Vec2 uv[4], const Color col[4], BlendMode b) {
+  if (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0)) return;
+  DrawBatch& bt = BatchFor(tex, b, 4);
+  int base = int(verts_.size()) - bt.firstVertex;
+  for (int i = 0; i < 4; ++i) {
+    SDL_Vertex v;
+    v.position = {pos[i].x, pos[i].y};
+    v.color = ToSdlColor(col[i]);
+    v.tex_coord = {uv[i].x, uv[i].y};
+    verts_.push_back(v);
+  }
+  const int q[6] = {0, 1, 2, 2, 3, 0};
+  for (int i : q) idx_.push_back(base + i);
+  bt.vertexCount += 4;
+  bt.indexCount += 6;
+}
+
+void DrawList::AddMesh(const TexturePtr& tex, const SDL_Vertex* verts, int nVerts, const int* idx, int nIdx,
+                       BlendMode b) {
+  if (nVerts <= 0 || nIdx <= 0) return;
+  if (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0)) return;
+  DrawBatch& bt = BatchFor(tex, b, nVerts);
+  int base = int(verts_.size()) - bt.firstVertex;
+  verts_.insert(verts_.end(), verts, verts + nVerts);
+  for (int i = 0; i < nIdx; ++i) {
+    if (idx[i] < 0 || idx[i] >= nVerts) continue;  // a bad index would read past the mesh
+    idx_.push_back(base + idx[i]);
+    ++bt.indexCount;
+  }
+  bt.vertexCount += nVerts;
+}
+
+int DrawList::Submit(SDL_Renderer* r) const {
+  if (!r) return 0;
+  int calls = 0;
+  bool clipOn = false;
+  for (const DrawBatch& b : batches_) {
+    if (b.indexCount == 0) continue;
+    SDL_Texture* nt = nullptr;
+    if (b.texture) {
+      nt = b.texture->Native();
+      if (!nt) continue;
+      SDL_SetTextureBlendMode(nt, ToSdl(b.blend));
+    } else {
+      SDL_SetRenderDrawBlendMode(r, ToSdl(b.blend));
+    }
+    if (b.clipped) {
+      SDL_RenderSetClipRect(r, &b.clip);
+      clipOn = true;
+    } else if (clipOn) {
+      SDL_RenderSetClipRect(r, nullptr);
+      clipOn = false;
+    }
+    SDL_RenderGeometry(r, nt, verts_.data() + b.firstVertex, b.vertexCount, idx_.data() + b.firstIndex, b.indexCount);
+    ++calls;
+  }
+  if (clipOn) SDL_RenderSetClipRect(r, nullptr);
+  return calls;
+}
+
+void DrawList::Clear() {
+  verts_.clear();
+  idx_.clear();
+  batches_.clear();
+  clips_.clear();
+}
+
+}  // namespace yl

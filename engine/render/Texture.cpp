@@ -1,0 +1,180 @@
+#include "engine/render/Texture.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <unordered_set>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/RenderSystem.h"
+
+namespace yl {
+
+namespace {
+std::unordered_set<Texture*>& Live() {
+  static std::unordered_set<Texture*> s;
+  return s;
+}
+std::map<std::string, TexturePtr>& Cache() {
+  static std::map<std::string, TexturePtr> c;
+  return c;
+}
+SDL_Surface* ToRgba(SDL_Surface* s) {
+  if (!s) return nullptr;
+  if (s->format->format == SDL_PIXELFORMAT_RGBA32) return s;
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(s);
+  return c;
+}
+bool IsAbsolute(const std::string& p) { return !p.empty() && p[0] == '/'; }
+}  // namespace
+
+void Texture::Track() { Live().insert(this); }
+
+Texture::~Texture() {
+  Live().erase(this);
+  if (native_ && nativeGen_ == RendererGeneration()) SDL_DestroyTexture(native_);
+  if (surface_) SDL_FreeSurface(surface_);
+}
+
+TexturePtr Texture::FromSurface(SDL_Surface* surface, std::string name) {
+  surface = ToRgba(surface);
+  if (!surface) return nullptr;
+  auto t = TexturePtr(new Texture());
+  t->name_ = std::move(name);
+  t->surface_ = surface;
+  t->w_ = surface->w;
+  t->h_ = surface->h;
+  t->Track();
+  return t;
+}
+
+TexturePtr Texture::CopyOfSurface(const SDL_Surface* surface, std::string name) {
+  if (!surface) return nullptr;
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(surface), SDL_PIXELFORMAT_RGBA32, 0);
+  return FromSurface(c, std::move(name));
+}
+
+TexturePtr Texture::Blank(int w, int h, std::string name) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return nullptr;
+  SDL_FillRect(s, nullptr, 0);
+  return FromSurface(s, std::move(name));
+}
+
+TexturePtr Texture::RenderTarget(int w, int h, std::string name) {
+  SDL_Renderer* r = CurrentRenderer();
+  if (!r) return nullptr;
+  SDL_Texture* n = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!n) {
+    LogError("render target {}x{}: {}", w, h, SDL_GetError());
+    return nullptr;
+  }
+  auto t = TexturePtr(new Texture());
+  t->name_ = std::move(name);
+  t->w_ = w;
+  t->h_ = h;
+  t->native_ = n;
+  t->nativeGen_ = RendererGeneration();
+  t->dirty_ = false;
+  t->target_ = true;
+  t->Track();
+  return t;
+}
+
+void Texture::SetFilter(FilterMode f) {
+  filter_ = f;
+  if (native_ && nativeGen_ == RendererGeneration())
+    SDL_SetTextureScaleMode(native_, f == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+}
+
+float Texture::AlphaAt(int x, int y) const {
+  if (!surface_ || x < 0 || y < 0 || x >= w_ || y >= h_) return 0;
+  const auto* row = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch;
+  return row[x * 4 + 3] / 255.f;
+}
+
+SDL_Texture* Texture::Native() {
+  SDL_Renderer* r = CurrentRenderer();
+  if (!r) return nullptr;
+  if (native_ && nativeGen_ != RendererGeneration()) native_ = nullptr;  // its renderer is gone
+  if (target_) return native_;
+  if (!surface_) return nullptr;
+  if (!native_) {
+    native_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w_, h_);
+    if (!native_) {
+      LogError("texture {} ({}x{}): {}", name_, w_, h_, SDL_GetError());
+      return nullptr;
+    }
+    nativeGen_ = RendererGeneration();
+    SDL_SetTextureBlendMode(native_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(native_, filter_ == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    dirty_ = true;
+  }
+  if (dirty_) {
+    SDL_UpdateTexture(native_, nullptr, surface_->pixels, surface_->pitch);
+    dirty_ = false;
+  }
+  return native_;
+}
+
+void Texture::ReleaseAllNatives() {
+  for (Texture* t : Live()) {
+    if (t->native_ && t->nativeGen_ == RendererGeneration()) SDL_DestroyTexture(t->native_);
+    t->native_ = nullptr;
+    t->dirty_ = true;
+  }
+}
+
+TexturePtr Textures::Load(const std::string& path) {
+  if (path.empty()) return nullptr;
+  auto& c = Cache();
+  if (auto it = c.find(path); it != c.end()) return it->second;
+  std::string full = IsAbsolute(path) ? path : Paths::streamingAssets + "/" + path;
+  SDL_Surface* s = IMG_Load(full.c_str());
+  if (!s) {
+    LogError("texture \"{}\" not loaded: {}", full, IMG_GetError());
+    c[path] = nullptr;  // one log line per missing picture, not one per frame
+    return nullptr;
+  }
+  auto t = Texture::FromSurface(s, path);
+  c[path] = t;
+  return t;
+}
+
+void Textures::Put(const std::string& name, TexturePtr t) { Cache()[name] = std::move(t); }
+
+TexturePtr Textures::Find(const std::string& name) {
+  auto& c = Cache();
+  auto it = c.find(name);
+  return it == c.end() ? nullptr : it->second;
+}
+
+size_t Textures::UnloadUnused() {
+  size_t n = 0;
+  auto& c = Cache();
+  for (auto it = c.begin(); it != c.end();) {
+    if (!it->second || it->second.use_count() == 1) {
+      it = c.erase(it);
+      ++n;
+    } else {
+      ++it;
+    }
+  }
+  return n;
+}
+
+void Textures::Clear() { Cache().clear(); }
+size_t Textures::CachedCount() { return Cache().size(); }
+
+Sprite Sprite::Whole(TexturePtr t, float ppu, Vec2 pivot) {
+  Sprite s;
+  if (t) s.rect = {0, 0, float(t->width()), float(t->height())};
+  s.texture = std::move(t);
+  s.pixelsPerUnit = ppu;
+  s.pivot = pivot;
+  return s;
+}
+
+}  // namespace yl
