@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# libFuzzer targets of the parsers (AppConfig, save file, preferences, packages, scenes).
+#   tools/fuzz.sh build          configure and build the fuzz preset (build/fuzz)
+#   tools/fuzz.sh run NAME [S]   run fuzz_NAME for S seconds (default 60) over its seed corpus
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+case "${1:-build}" in
+  build)
+    if ! command -v clang++ >/dev/null; then
+      echo "fuzz.sh: clang++ not found; fuzz targets not built (their tests will skip)" >&2
+      exit 0
+    fi
+    if [[ ! -f build/fuzz/build.ninja ]]; then
+      cmake --preset fuzz >/dev/null
+    fi
+    cmake --build build/fuzz --target fuzz_all -j "$(nproc)"
+    ;;
+  run)
+    name=${2:?usage: tools/fuzz.sh run NAME [SECONDS]}
+    secs=${3:-60}
+    bin=build/fuzz/fuzz/fuzz_$name
+    [[ -x $bin ]] || { echo "fuzz.sh: $bin missing; run tools/fuzz.sh build" >&2; exit 1; }
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    "$bin" -max_total_time="$secs" -timeout=10 "$work" "fuzz/corpus/$name"
+    ;;
+  *)
+    echo "usage: tools/fuzz.sh build | run NAME [SECONDS]" >&2
+    exit 2
+    ;;
+esac
