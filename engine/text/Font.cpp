@@ -1,0 +1,225 @@
+#include "engine/text/Font.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+#include <utf8.h>
+
+#include <map>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+
+namespace yl {
+
+namespace {
+struct FamilyInfo {
+  std::string file;
+  int face = 0;
+  std::string systemDir;
+};
+std::map<std::string, FamilyInfo>& Families() {
+  static std::map<std::string, FamilyInfo> f = {
+      {Fonts::kUi, {"NotoSansCJK-Regular.ttc", 2, "/usr/share/fonts/opentype/noto"}},
+      {Fonts::kStory, {"LXGWWenKai-Regular.ttf", 0, "/usr/share/fonts/truetype/lxgw-wenkai"}},
+  };
+  return f;
+}
+std::map<std::string, std::unique_ptr<Font>>& Cache() {
+  static std::map<std::string, std::unique_ptr<Font>> c;
+  return c;
+}
+std::map<std::string, std::shared_ptr<std::vector<uint8_t>>>& Files_() {
+  static std::map<std::string, std::shared_ptr<std::vector<uint8_t>>> f;
+  return f;
+}
+std::map<std::string, bool>& Failed() {
+  static std::map<std::string, bool> f;
+  return f;
+}
+bool EnsureTtf() {
+  if (TTF_WasInit()) return true;
+  if (TTF_Init() != 0) {
+    LogError("SDL_ttf: {}", TTF_GetError());
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+std::string Fonts::Resolve(const std::string& family) {
+  auto it = Families().find(family);
+  if (it == Families().end()) return "";
+  const FamilyInfo& f = it->second;
+  if (!f.file.empty() && f.file[0] == '/') return Files::Exists(f.file) ? f.file : "";
+  std::string data = Paths::streamingAssets + "/fonts/" + f.file;
+  if (Files::Exists(data)) return data;
+  if (!f.systemDir.empty()) {
+    std::string sys = f.systemDir + "/" + f.file;
+    if (Files::Exists(sys)) return sys;
+  }
+  return "";
+}
+
+void Fonts::Register(const std::string& family, const std::string& file, int faceIndex) {
+  Families()[family] = {file, faceIndex, ""};
+  Failed().erase(family);
+}
+
+bool Fonts::HarfBuzzAvailable() {
+  int a = 0, b = 0, c = 0;
+  TTF_GetHarfBuzzVersion(&a, &b, &c);
+  return a > 0 || b > 0 || c > 0;
+}
+
+Font* Fonts::Get(const std::string& family, int size, int style) {
+  size = std::clamp(size, 1, 512);
+  std::string key = family + "|" + std::to_string(size) + "|" + std::to_string(style);
+  auto& cache = Cache();
+  if (auto it = cache.find(key); it != cache.end()) return it->second.get();
+  if (Failed().count(family)) return nullptr;
+  if (!EnsureTtf()) return nullptr;
+  std::string path = Resolve(family);
+  if (path.empty()) {
+    LogError("font \"{}\" not found (data folder fonts/ or the system folders)", family);
+    Failed()[family] = true;
+    return nullptr;
+  }
+  auto& bytes = Files_()[path];
+  if (!bytes) {
+    auto b = Files::ReadBytes(path);
+    if (!b) {
+      LogError("font file {} could not be read", path);
+      Failed()[family] = true;
+      return nullptr;
+    }
+    bytes = std::make_shared<std::vector<uint8_t>>(std::move(*b));
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
+  TTF_Font* tf = TTF_OpenFontIndexRW(rw, 1, size, Families()[family].face);
+  if (!tf) {
+    LogError("font {} (face {}): {}", path, Families()[family].face, TTF_GetError());
+    Failed()[family] = true;
+    return nullptr;
+  }
+  int ts = TTF_STYLE_NORMAL;
+  if (style & kStyleBold) ts |= TTF_STYLE_BOLD;
+  if (style & kStyleItalic) ts |= TTF_STYLE_ITALIC;
+  TTF_SetFontStyle(tf, ts);
+  auto f = std::unique_ptr<Font>(new Font());
+  f->family_ = family;
+  f->size_ = size;
+  f->style_ = style;
+  f->font_ = tf;
+  f->bytes_ = bytes;
+  f->ascent_ = float(TTF_FontAscent(tf));
+  f->descent_ = float(TTF_FontDescent(tf));
+  f->lineSkip_ = float(TTF_FontLineSkip(tf));
+  Font* raw = f.get();
+  cache[key] = std::move(f);
+  return raw;
+}
+
+void Fonts::Clear() {
+  Cache().clear();
+  Files_().clear();
+  Failed().clear();
+}
+
+Font::~Font() {
+  if (font_ && TTF_WasInit()) TTF_CloseFont(font_);
+}
+
+bool Font::HasGlyph(uint32_t cp) const { return font_ && TTF_GlyphIsProvided32(font_, cp) != 0; }
+
+float Font::Kerning(uint32_t prev, uint32_t cp) const {
+  if (!font_ || !prev) return 0;
+  return float(TTF_GetFontKerningSizeGlyphs32(font_, prev, cp));
+}
+
+bool Font::Place(int w, int h, int& x, int& y) {
+  int page = std::max(kPageSize, std::max(w, h) + 2);
+  if (pages_.empty() || shelfX_ + w + 1 > pages_.back()->width()) {
+    shelfX_ = 1;
+    shelfY_ += shelfH_ + 1;
+    shelfH_ = 0;
+  }
+  if (pages_.empty() || shelfY_ + h + 1 > pages_.back()->height()) {
+    pages_.push_back(Texture::Blank(page, page, family_ + " " + std::to_string(size_) + " page " + std::to_string(pages_.size())));
+    if (!pages_.back()) {
+      pages_.pop_back();
+      return false;
+    }
+    shelfX_ = shelfY_ = 1;
+    shelfH_ = 0;
+  }
+  x = shelfX_;
+  y = shelfY_;
+  shelfX_ += w + 1;
+  shelfH_ = std::max(shelfH_, h);
+  return true;
+}
+
+const Glyph& Font::GetGlyph(uint32_t cp) {
+  if (auto it = glyphs_.find(cp); it != glyphs_.end()) return it->second;
+  Glyph g;
+  g.codepoint = cp;
+  if (!font_) return glyphs_[cp] = g;
+  g.present = TTF_GlyphIsProvided32(font_, cp) != 0;
+  int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
+  if (TTF_GlyphMetrics32(font_, cp, &minx, &maxx, &miny, &maxy, &adv) == 0) g.advance = float(adv);
+  SDL_Surface* s = (cp == ' ' || cp == '\t' || cp == 0x3000) ? nullptr : TTF_RenderGlyph32_Blended(font_, cp, SDL_Color{255, 255, 255, 255});
+  if (s) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    s = rgba;
+  }
+  if (s) {
+    // crop to the inked pixels so the atlas holds only what is drawn
+    const auto* px = static_cast<const uint8_t*>(s->pixels);
+    int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+    for (int y = 0; y < s->h; ++y)
+      for (int x = 0; x < s->w; ++x)
+        if (px[y * s->pitch + x * 4 + 3]) {
+          x0 = std::min(x0, x); x1 = std::max(x1, x);
+          y0 = std::min(y0, y); y1 = std::max(y1, y);
+        }
+    if (x1 >= x0) {
+      int w = x1 - x0 + 1, h = y1 - y0 + 1, ax = 0, ay = 0;
+      if (Place(w, h, ax, ay)) {
+        SDL_Rect src{x0, y0, w, h}, dst{ax, ay, w, h};
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+        TexturePtr& page = pages_.back();
+        SDL_BlitSurface(s, &src, page->surface(), &dst);
+        page->MarkDirty();
+        g.page = int(pages_.size()) - 1;
+        g.px = {float(ax), float(ay), float(w), float(h)};
+        g.uv = {ax / float(page->width()), ay / float(page->height()), w / float(page->width()), h / float(page->height())};
+        // the rendered surface starts at the pen (or at minx when the glyph reaches left of it)
+        // and its top row is the ascent line
+        g.offsetX = float(x0 + std::min(minx, 0));
+        g.offsetY = float(y0) - ascent_;
+        g.width = float(w);
+        g.height = float(h);
+      }
+    }
+    SDL_FreeSurface(s);
+  }
+  return glyphs_[cp] = g;
+}
+
+void Font::Prewarm(const std::string& utf8) {
+  auto it = utf8.begin();
+  while (it != utf8.end()) {
+    uint32_t cp = 0;
+    try {
+      cp = utf8::next(it, utf8.end());
+    } catch (const std::exception&) {
+      ++it;
+      continue;
+    }
+    if (cp >= 32) GetGlyph(cp);
+  }
+}
+
+}  // namespace yl
