@@ -266,6 +266,10 @@ void PhysicsWorld::BeginContact(b2Contact* ct) {
     p->rbA = a->rigidbody_;
     p->rbB = b->rigidbody_;
     p->trigger = ct->GetFixtureA()->IsSensor() || ct->GetFixtureB()->IsSensor();
+    // Velocities before the solver has acted on the new contact.
+    b2Vec2 va = ct->GetFixtureA()->GetBody()->GetLinearVelocity();
+    b2Vec2 vb = ct->GetFixtureB()->GetBody()->GetLinearVelocity();
+    p->meetVelocity = FromB2(vb - va);
   }
   p->contacts.push_back(ct);
 }
@@ -484,9 +488,13 @@ void PhysicsWorld::Deliver(const Pair& p, Phase ph) {
       col.otherRigidbody = selfRb;
       col.gameObject = other->gameObject();
       col.transform = other->transform();
-      Vec2 vs = selfRb && selfRb->body_ ? FromB2(selfRb->body_->GetLinearVelocity()) : Vec2{};
-      Vec2 vo = otherRb && otherRb->body_ ? FromB2(otherRb->body_->GetLinearVelocity()) : Vec2{};
-      col.relativeVelocity = vo - vs;
+      if (ph == Phase::Enter) {
+        col.relativeVelocity = side == 0 ? p.meetVelocity : -p.meetVelocity;
+      } else {
+        Vec2 vs = selfRb && selfRb->body_ ? FromB2(selfRb->body_->GetLinearVelocity()) : Vec2{};
+        Vec2 vo = otherRb && otherRb->body_ ? FromB2(otherRb->body_->GetLinearVelocity()) : Vec2{};
+        col.relativeVelocity = vo - vs;
+      }
       if (ph != Phase::Exit)
         for (b2Contact* ct : p.contacts) {
           b2WorldManifold wm;

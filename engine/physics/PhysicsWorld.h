@@ -57,6 +57,7 @@ class PhysicsWorld : public b2ContactListener, public b2ContactFilter {
     std::shared_ptr<LifeToken> lifeA, lifeB;
     std::vector<b2Contact*> contacts;  // touching Box2D contacts (several for split shapes)
     Ref<Rigidbody2D> rbA, rbB;         // bodies when contact began (receivers of the body's object)
+    Vec2 meetVelocity{};               // b's velocity minus a's as they met
     bool trigger = false;
     bool entered = false;      // Enter was delivered
     bool ended = false;        // no longer touching
