@@ -227,6 +227,10 @@ void AnimationState::SetCurrent(int track, TrackEntryPtr n, bool interrupt) {
 }
 
 TrackEntryPtr AnimationState::SetAnimation(int track, const std::string& name, bool loop) {
+  return SetAnimation(track, name, loop, -1);
+}
+
+TrackEntryPtr AnimationState::SetAnimation(int track, const std::string& name, bool loop, float mix) {
   if (track < 0) {
     LogError("animation track {} is negative", track);
     return nullptr;
@@ -236,6 +240,7 @@ TrackEntryPtr AnimationState::SetAnimation(int track, const std::string& name, b
   TrackEntryPtr cur = GetCurrent(track);
   if (cur) DropQueued(*cur);
   auto n = NewEntry(track, *a, loop, cur.get());
+  if (mix >= 0) n->mixDuration = mix;
   SetCurrent(track, n, true);
   Drain();
   return n;

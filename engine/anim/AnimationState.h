@@ -78,6 +78,8 @@ class AnimationState {
 
   // Replaces what plays on the track (the old entry mixes out over the new one's mix duration).
   TrackEntryPtr SetAnimation(int track, const std::string& name, bool loop);
+  // The same with a mix duration of its own instead of the configured one.
+  TrackEntryPtr SetAnimation(int track, const std::string& name, bool loop, float mixDuration);
   // Queues after the last entry of the track. delay > 0: seconds after that entry starts;
   // delay <= 0: when it ends (its current loop for a looping one), minus the mix, plus delay.
   TrackEntryPtr AddAnimation(int track, const std::string& name, bool loop, float delay);
