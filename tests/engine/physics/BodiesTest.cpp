@@ -98,6 +98,11 @@ TEST_F(PhysicsTest, TransformsDriveBodiesAndBodiesDriveTransforms) {
   Steps(100);
   EXPECT_NEAR(box->transform()->position().x, 10, 1e-3f);
   EXPECT_NEAR(box->transform()->position().y, 0.5f, 0.03f);
+  // Lifted while asleep, it wakes and falls back.
+  ASSERT_TRUE(box->IsSleeping());
+  box->transform()->SetPosition({10, 3, 0});
+  Steps(100);
+  EXPECT_NEAR(box->transform()->position().y, 0.5f, 0.03f);
 
   // Rotation goes both ways: a spinning body turns its transform; a turned transform turns the body.
   auto* spin = Box("spin", -10, 0);
