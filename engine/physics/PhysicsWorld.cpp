@@ -472,14 +472,38 @@ void PhysicsWorld::FlushEnded() {
   }
 }
 
+ICollisionHandler2D* PhysicsWorld::HandlerOf(Component* c) {
+  // Most components are not handlers; remember that per type and skip the cross-cast.
+  const std::type_info* t = &typeid(*c);
+  auto it = handlerTypes_.find(t);
+  if (it != handlerTypes_.end() && !it->second) return nullptr;
+  auto* h = dynamic_cast<ICollisionHandler2D*>(c);
+  if (it == handlerTypes_.end()) handlerTypes_[t] = h != nullptr;
+  return h;
+}
+
 void PhysicsWorld::Deliver(const Pair& p, Phase ph) {
-  if (!p.lifeA->alive || !p.lifeB->alive) return;
+  struct Handler {
+    ICollisionHandler2D* h;
+    std::shared_ptr<LifeToken> life;
+  };
   for (int side = 0; side < 2; ++side) {
+    if (!p.lifeA->alive || !p.lifeB->alive) return;
     Collider2D* self = side == 0 ? p.a : p.b;
     Collider2D* other = side == 0 ? p.b : p.a;
     Rigidbody2D* selfRb = (side == 0 ? p.rbA : p.rbB).Get();
     Rigidbody2D* otherRb = (side == 0 ? p.rbB : p.rbA).Get();
-    if (!p.lifeA->alive || !p.lifeB->alive) return;
+    // The collider's object hears it, and the body's object when the collider sits below it.
+    GameObject* receivers[2] = {self->gameObject(), nullptr};
+    if (selfRb && selfRb->gameObject() != self->gameObject()) receivers[1] = selfRb->gameObject();
+    std::vector<Handler> hs;
+    for (GameObject* go : receivers) {
+      if (!go) continue;
+      for (auto& c : go->components())
+        if (c->IsAlive() && c->enabled())
+          if (auto* h = HandlerOf(c.get())) hs.push_back({h, c->Life()});
+    }
+    if (hs.empty()) continue;
     Collision2D col;
     if (!p.trigger) {
       col.collider = other;
@@ -505,26 +529,17 @@ void PhysicsWorld::Deliver(const Pair& p, Phase ph) {
             col.contacts.push_back({FromB2(wm.points[i]), n, wm.separations[i], self, other});
         }
     }
-    // The collider's object hears it, and the body's object when the collider sits below it.
-    std::vector<GameObject*> receivers{self->gameObject()};
-    if (selfRb && selfRb->gameObject() != self->gameObject()) receivers.push_back(selfRb->gameObject());
-    for (GameObject* go : receivers) {
-      std::vector<std::pair<Component*, std::shared_ptr<LifeToken>>> comps;
-      for (auto& c : go->components()) comps.push_back({c.get(), c->Life()});
-      for (auto& [c, life] : comps) {
-        if (!life->alive || !c->enabled()) continue;
-        auto* h = dynamic_cast<ICollisionHandler2D*>(c);
-        if (!h) continue;
-        if (!p.lifeA->alive || !p.lifeB->alive) return;
-        if (p.trigger) {
-          if (ph == Phase::Enter) h->OnTriggerEnter2D(other);
-          else if (ph == Phase::Stay) h->OnTriggerStay2D(other);
-          else h->OnTriggerExit2D(other);
-        } else {
-          if (ph == Phase::Enter) h->OnCollisionEnter2D(col);
-          else if (ph == Phase::Stay) h->OnCollisionStay2D(col);
-          else h->OnCollisionExit2D(col);
-        }
+    for (auto& [h, life] : hs) {
+      if (!life->alive) continue;
+      if (!p.lifeA->alive || !p.lifeB->alive) return;
+      if (p.trigger) {
+        if (ph == Phase::Enter) h->OnTriggerEnter2D(other);
+        else if (ph == Phase::Stay) h->OnTriggerStay2D(other);
+        else h->OnTriggerExit2D(other);
+      } else {
+        if (ph == Phase::Enter) h->OnCollisionEnter2D(col);
+        else if (ph == Phase::Stay) h->OnCollisionStay2D(col);
+        else h->OnCollisionExit2D(col);
       }
     }
   }

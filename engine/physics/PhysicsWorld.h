@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -82,12 +83,14 @@ class PhysicsWorld : public b2ContactListener, public b2ContactFilter {
   void Dispatch();
   enum class Phase { Enter, Stay, Exit };
   void Deliver(const Pair& p, Phase ph);
+  ICollisionHandler2D* HandlerOf(Component* c);
 
   b2World world_;
   std::vector<Rigidbody2D*> bodies_;
   std::vector<Collider2D*> colliders_;
   std::unordered_map<Key, std::shared_ptr<Pair>, KeyHash> pairs_;
   std::vector<std::shared_ptr<Pair>> endedOutside_;
+  std::unordered_map<const std::type_info*, bool> handlerTypes_;
   uint64_t seq_ = 0, serial_ = 0;
   bool stepping_ = false;
   float lastDt_ = 0.02f;
