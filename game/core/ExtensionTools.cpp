@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Object.h"
 #include "game/core/LLog.h"
 
 yl::Vec3 Bezier2Path::At(float t) const {
@@ -22,4 +23,26 @@ Bezier2Path ExtensionTools::MakeBezier2(yl::Vec3 start, yl::Vec3 endPos, float c
 std::string ExtensionTools::VerifyWWWLocalUri(const std::string& uri) {
   if (uri.rfind("file://", 0) == 0) LLog::LogError("不需要加file://");
   return uri;
+}
+
+yl::TweenPtr ExtensionTools::DoBezier2Move(std::function<yl::Vec3()> get, std::function<void(yl::Vec3)> set,
+                                           yl::Vec3 endPos, float duration, float center_p_percentage,
+                                           yl::Vec3 center_p_offset, const yl::Object* target) {
+  Bezier2Path path = MakeBezier2(get(), endPos, center_p_percentage, center_p_offset);
+  auto tween = yl::Tweens::Float(0.f, 1.f, duration, [path, set = std::move(set)](float t) { set(path.At(t)); });
+  if (target) tween->SetTarget(target);
+  return tween;
+}
+
+yl::TweenPtr ExtensionTools::DoBezier2MovePostion(yl::Transform* trans, yl::Vec3 endPos, float duration,
+                                                  float center_p_percentage, yl::Vec3 center_p_offset) {
+  return DoBezier2Move([trans] { return trans->position(); }, [trans](yl::Vec3 p) { trans->SetPosition(p); },
+                       endPos, duration, center_p_percentage, center_p_offset, trans);
+}
+
+yl::TweenPtr ExtensionTools::DoBezier2MoveLocalPostion(yl::Transform* trans, yl::Vec3 endPos, float duration,
+                                                       float center_p_percentage, yl::Vec3 center_p_offset) {
+  return DoBezier2Move([trans] { return trans->localPosition(); },
+                       [trans](yl::Vec3 p) { trans->SetLocalPosition(p); }, endPos, duration,
+                       center_p_percentage, center_p_offset, trans);
 }

@@ -1,3 +1,4 @@
+#include "game/core/ExtensionTools.h"
 #include "game/core/TimerAction.h"
 #include "tests/game/core/GameFixture.h"
 
@@ -124,6 +125,38 @@ TEST_F(TimerActionTest, OwnedTimersDieWithTheirOwner) {
   EXPECT_EQ(fired, 1);
   EXPECT_EQ(free, 0);
   EXPECT_TRUE(handle->IsDone());
+}
+
+}  // namespace
+
+namespace {
+
+class BezierMoveTest : public GameTest {};
+
+TEST_F(BezierMoveTest, MoveFollowsTheCurveEndsExactlyAndDiesWithItsObject) {
+  auto* go = yl::GameObject::Create("mover");
+  go->transform()->SetPosition({0, 0, 0});
+  yl::Vec3 end{6, 0, 0};
+  ExtensionTools::DoBezier2MovePostion(go->transform(), end, 0.5f, 0.5f, {0, 3, 0});
+  auto path = ExtensionTools::MakeBezier2({0, 0, 0}, end, 0.5f, {0, 3, 0});
+  float highest = 0;
+  for (int i = 0; i < 40; ++i) {
+    Step();
+    yl::Vec3 p = go->transform()->position();
+    highest = std::max(highest, p.y);
+    // Every point lies on the curve: its height matches the curve's at the same x.
+    float t = p.x / 6.f;
+    EXPECT_NEAR(p.y, path.At(t).y, 0.05f) << i;
+  }
+  EXPECT_EQ(go->transform()->position(), end);
+  EXPECT_NEAR(highest, 1.5f, 0.05f);  // the peak is half the control point's offset
+
+  auto* child = yl::GameObject::Create("local", go->transform());
+  ExtensionTools::DoBezier2MoveLocalPostion(child->transform(), {0, 2, 0}, 1.f, 0.5f, {});
+  Step(3);
+  yl::Destroy(go);
+  Step(100);  // the tween ended with the object instead of touching freed memory
+  EXPECT_EQ(yl::Tweens::ActiveCount(), 0u);
 }
 
 }  // namespace

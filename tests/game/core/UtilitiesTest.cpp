@@ -10,6 +10,8 @@
 #include "game/core/JsonObjectUtility.h"
 #include "game/core/LLog.h"
 #include "game/core/Singleton.h"
+#include "game/core/TagLayerPrefs.h"
+#include "engine/core/Registry.h"
 #include "tests/game/core/LogCapture.h"
 
 namespace {
@@ -215,6 +217,25 @@ TEST(ExtensionTools, FileSchemeIsLoggedButKept) {
   EXPECT_EQ(ExtensionTools::VerifyWWWLocalUri("file:///a/AppConfig.json"), "file:///a/AppConfig.json");
   EXPECT_EQ(ExtensionTools::VerifyWWWLocalUri("/a/AppConfig.json"), "/a/AppConfig.json");
   EXPECT_EQ(log.Of(yl::LogType::Error), std::vector<std::string>{"不需要加file://"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Layers, NamesResolveToTheProjectsNumbersAndSingleBitMasks) {
+  yl::Layers::SetName(3, "Ground");
+  yl::Layers::SetName(9, "InteractGo");
+  yl::Layers::SetName(31, "OnlyGo2Ground");
+  Layers::Refresh();
+  EXPECT_EQ(Layers::LayerIndexValue(LayerEnums::Ground), 3);
+  EXPECT_EQ(Layers::LayerMaskValue(LayerEnums::Ground), 1 << 3);
+  EXPECT_EQ(Layers::LayerIndexValue(LayerEnums::InteractGo), 9);
+  EXPECT_EQ(Layers::LayerMaskValue(LayerEnums::InteractGo), 1 << 9);
+  EXPECT_EQ(static_cast<unsigned>(Layers::LayerMaskValue(LayerEnums::OnlyGo2Ground)), 1u << 31);
+  EXPECT_STREQ(LayerName(LayerEnums::Misc_Water), "Misc_Water");
+  EXPECT_STREQ(Tags::InterableObject, "InterableObj");
+  EXPECT_STREQ(Prefs::startpv, "startpv");
 }
 
 }  // namespace
