@@ -32,6 +32,12 @@ bool BuiltinRenderers(GameObject* go, const std::string& prop, const AnimValue& 
     if (auto sa = go->GetComponent<SkeletonAnimation>()) sa->SetColor(v.color()), any = true;
     return any;
   }
+  if (prop == "flipX") {
+    bool any = false;
+    if (auto sr = go->GetComponent<SpriteRenderer>()) sr->flipX = v.flag, any = true;
+    if (auto sa = go->GetComponent<SkeletonAnimation>()) sa->SetFlipX(v.flag), any = true;
+    return any;
+  }
   if (prop == "sprite") {
     auto sr = go->GetComponent<SpriteRenderer>();
     if (!sr) return false;
@@ -105,7 +111,7 @@ bool ReadAnimValue(const json& j, const std::string& prop, AnimValue& out, std::
     return false;
   };
   out = {};
-  if (prop == "active" || j.is_boolean()) {
+  if (prop == "active" || prop == "flipX" || j.is_boolean()) {
     if (!j.is_boolean()) return fail("must be true or false");
     out.kind = AnimValue::Flag;
     out.flag = j.get<bool>();

@@ -5,10 +5,10 @@
 //   {"path": "Hand", "property": "position", "keys": [{"time": 0, "value": [0, 0, 0]},
 //                                                     {"time": 0.5, "value": [0, -0.3, 0], "curve": "stepped"}]}
 // Properties: "position" (local, 2 or 3 numbers), "rotation" (local z in degrees), "scale"
-// (one number or 2-3), "alpha", "color", "active" (true/false), "sprite" (picture path).
+// (one number or 2-3), "alpha", "color", "active" and "flipX" (true/false), "sprite" (picture path).
 // Numbers and colours interpolate (linear, stepped or a bezier [cx1, cy1, cx2, cy2]); flags and
 // pictures switch at their keys.
-// "alpha", "color" and "sprite" reach a SpriteRenderer or a SkeletonAnimation on the object;
+// "alpha", "color", "flipX" and "sprite" reach a SpriteRenderer or a SkeletonAnimation on the object;
 // other modules (the UI's images, for one) add their own with PropertyBindings::Register.
 #include <functional>
 #include <memory>
