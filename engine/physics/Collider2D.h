@@ -71,6 +71,7 @@ class Collider2D : public Component {
   b2Body* bodyHandle_ = nullptr;     // the body the fixtures are on
   b2Body* ownStatic_ = nullptr;      // a static body of our own when no Rigidbody2D holds us
   Rigidbody2D* rigidbody_ = nullptr;
+  Transform* parentSeen_ = nullptr;  // parent when attached; a new one may mean a new body
   bool registered_ = false;
   int layer_ = 0;                    // layer the filter last saw
   Affine builtRel_{};                // collider-to-body matrix the fixtures were built with

@@ -146,11 +146,16 @@ void PhysicsWorld::RemoveCollider(Collider2D* c, bool notify) {
   else std::erase_if(endedOutside_, [c](auto& p) { return p->a == c || p->b == c; });
 }
 
-void PhysicsWorld::Attach(Collider2D* c) {
-  Rigidbody2D* rb = nullptr;
-  for (Transform* t = c->transform(); t && !rb; t = t->parent())
+Rigidbody2D* PhysicsWorld::NearestBody(const Collider2D* c) {
+  for (Transform* t = c->transform(); t; t = t->parent())
     for (Rigidbody2D* r : t->gameObject()->GetComponents<Rigidbody2D>())
-      if (r->body_) { rb = r; break; }
+      if (r->body_) return r;
+  return nullptr;
+}
+
+void PhysicsWorld::Attach(Collider2D* c) {
+  Rigidbody2D* rb = NearestBody(c);
+  c->parentSeen_ = c->transform()->parent();
   c->layer_ = c->gameObject()->layer() & 31;
   if (rb) {
     c->rigidbody_ = rb;
@@ -321,6 +326,14 @@ void PhysicsWorld::SyncBody(Rigidbody2D* rb) {
 
 void PhysicsWorld::SyncCollider(Collider2D* c) {
   if (!c->bodyHandle_) return;
+  if (c->transform()->parent() != c->parentSeen_) {
+    c->parentSeen_ = c->transform()->parent();
+    if (NearestBody(c) != c->rigidbody_) {
+      Detach(c);
+      Attach(c);
+      return;
+    }
+  }
   int layer = c->gameObject()->layer() & 31;
   if (layer != c->layer_) {
     c->layer_ = layer;

@@ -73,6 +73,7 @@ class PhysicsWorld : public b2ContactListener, public b2ContactFilter {
   };
   static Key MakeKey(const Collider2D* a, const Collider2D* b) { return a < b ? Key{a, b} : Key{b, a}; }
 
+  static Rigidbody2D* NearestBody(const Collider2D* c);
   void Attach(Collider2D* c);
   void Detach(Collider2D* c);
   void BuildFixtures(Collider2D* c);

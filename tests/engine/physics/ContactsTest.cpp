@@ -212,3 +212,29 @@ TEST_F(PhysicsTest, ColliderOnAChildReportsToItsOwnObjectAndToTheBodyObject) {
   EXPECT_EQ(Count(Of("body"), "CollisionEnter floor"), 1u);
   EXPECT_EQ(Count(Of("feet"), "CollisionEnter floor"), 1u);
 }
+
+TEST_F(PhysicsTest, AColliderJoinsTheBodyItIsPutUnderAndLeavesItAgain) {
+  auto* carrier = Box("carrier", 0, 0);
+  carrier->SetGravityScale(0);
+  auto* lamp = Ground("lamp", 5, 0.5f, 1);
+  EXPECT_EQ(lamp->attachedRigidbody(), nullptr);
+  // Added after its collider, a body on the same object takes the collider over.
+  auto* late = lamp->gameObject()->AddComponent<Rigidbody2D>();
+  EXPECT_EQ(lamp->attachedRigidbody(), late);
+  Destroy(late);
+  World::Get().FlushDestroyed();
+  EXPECT_EQ(lamp->attachedRigidbody(), nullptr);
+
+  lamp->transform()->SetParent(carrier->transform());
+  carrier->SetVelocity({1, 0});
+  Steps(50);
+  EXPECT_EQ(lamp->attachedRigidbody(), carrier);
+  EXPECT_NEAR(lamp->transform()->position().x, 6, 1e-3f) << "carried along";
+  EXPECT_EQ(Physics2D::OverlapPoint({6, 0}), lamp);
+  lamp->transform()->SetParent(nullptr);
+  Steps(1);
+  EXPECT_EQ(lamp->attachedRigidbody(), nullptr);
+  Steps(50);
+  EXPECT_NEAR(lamp->transform()->position().x, 6, 1e-3f) << "left behind";
+  EXPECT_EQ(Physics2D::OverlapPoint({6, 0}), lamp);
+}
