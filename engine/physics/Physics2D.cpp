@@ -14,7 +14,9 @@ namespace yl {
 
 YL_REGISTER_SYSTEM(PhysicsSystem, 40);
 
-void PhysicsSystem::FixedStep(float dt) { Physics2D::Simulate(dt); }
+void PhysicsSystem::FixedStep(float dt) {
+  if (Physics2D::autoSimulation) Physics2D::Simulate(dt);
+}
 
 Rigidbody2D* RaycastHit2D::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
 Transform* RaycastHit2D::transform() const { return collider ? collider->transform() : nullptr; }
@@ -235,6 +237,7 @@ void Physics2D::ResetSettings() {
   W().RefilterLayers(0xFFFFFFFFu);
   queriesHitTriggers = true;
   queriesStartInColliders = true;
+  autoSimulation = true;
   velocityIterations = 8;
   positionIterations = 3;
 }

@@ -71,6 +71,8 @@ class Physics2D {
   static inline bool queriesHitTriggers = true;
   // A ray that starts inside a collider reports it at distance 0.
   static inline bool queriesStartInColliders = true;
+  // The loop's fixed step simulates unless this is off (Simulate still works by hand).
+  static inline bool autoSimulation = true;
   static inline int velocityIterations = 8;
   static inline int positionIterations = 3;
 
