@@ -1,6 +1,7 @@
 #include "engine/render/DrawList.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace yl {
 
@@ -71,13 +72,30 @@ void DrawList::AddQuad(const TexturePtr& tex, const Vec2 pos[4], const Vec2 uv[4
   if (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0)) return;
   DrawBatch& bt = BatchFor(tex, b, 4);
   int base = int(verts_.size()) - bt.firstVertex;
+  SDL_Vertex v[4];
   for (int i = 0; i < 4; ++i) {
-    SDL_Vertex v;
-    v.position = {pos[i].x, pos[i].y};
-    v.color = ToSdlColor(col[i]);
-    v.tex_coord = {uv[i].x, uv[i].y};
-    verts_.push_back(v);
+    v[i].position = {pos[i].x, pos[i].y};
+    v[i].color = ToSdlColor(col[i]);
+    v[i].tex_coord = {uv[i].x, uv[i].y};
   }
+  bool rectShaped = pos[0].y == pos[1].y && pos[1].x == pos[2].x && pos[2].y == pos[3].y && pos[3].x == pos[0].x;
+  if (rectShaped) {
+    // SDL's software renderer turns rectangle-shaped quads of one colour into whole-pixel copies;
+    // snapping the corners keeps neighbouring quads from leaving gaps or overlapping.
+    for (auto& x : v) x.position = {std::round(x.position.x), std::round(x.position.y)};
+    // Those copies take the texture rectangle from two corners only, so a quad whose picture is
+    // mirrored, turned or warped must not look uniform: nudge one corner's colour by one step.
+    bool uvUpright = uv[0].y == uv[1].y && uv[1].x == uv[2].x && uv[2].y == uv[3].y && uv[3].x == uv[0].x &&
+                     uv[1].x > uv[0].x && uv[3].y > uv[0].y;
+    bool uniform = true;
+    for (int i = 1; i < 4; ++i)
+      uniform &= std::memcmp(&v[i].color, &v[0].color, sizeof(SDL_Color)) == 0;
+    if (tex && uniform && !uvUpright) {
+      SDL_Color& c = v[2].color;
+      c.a = c.a > 0 ? Uint8(c.a - 1) : Uint8(1);
+    }
+  }
+  verts_.insert(verts_.end(), v, v + 4);
   const int q[6] = {0, 1, 2, 2, 3, 0};
   for (int i : q) idx_.push_back(base + i);
   bt.vertexCount += 4;
@@ -91,10 +109,13 @@ void DrawList::AddMesh(const TexturePtr& tex, const SDL_Vertex* verts, int nVert
   DrawBatch& bt = BatchFor(tex, b, nVerts);
   int base = int(verts_.size()) - bt.firstVertex;
   verts_.insert(verts_.end(), verts, verts + nVerts);
-  for (int i = 0; i < nIdx; ++i) {
-    if (idx[i] < 0 || idx[i] >= nVerts) continue;  // a bad index would read past the mesh
-    idx_.push_back(base + idx[i]);
-    ++bt.indexCount;
+  // whole triangles only; one with an index outside the mesh would read past its vertices
+  for (int i = 0; i + 2 < nIdx; i += 3) {
+    bool ok = true;
+    for (int k = 0; k < 3; ++k) ok &= idx[i + k] >= 0 && idx[i + k] < nVerts;
+    if (!ok) continue;
+    for (int k = 0; k < 3; ++k) idx_.push_back(base + idx[i + k]);
+    bt.indexCount += 3;
   }
   bt.vertexCount += nVerts;
 }

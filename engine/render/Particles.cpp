@@ -108,13 +108,35 @@ void ParticleSystem::Spawn() {
 
 void ParticleSystem::Simulate(float dt) {
   if (dt <= 0) return;
+  for (Particle& p : particles_) {
+    p.age += dt;
+    p.vel.y -= gravity * dt;
+    p.pos += p.vel * dt;
+  }
+  std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
   if (isEmitting()) {
+    float start = time_;
     time_ += dt;
-    while (nextBurst_ < bursts.size() && bursts[nextBurst_].time <= time_) Emit(bursts[nextBurst_++].count);
+    // each new particle has already lived from its birth time to the end of this step
+    auto spawnAged = [this](int count, float age) {
+      size_t before = particles_.size();
+      Emit(count);
+      for (size_t i = before; i < particles_.size(); ++i) {
+        Particle& p = particles_[i];
+        p.age = age;
+        p.vel.y -= gravity * age;
+        p.pos += p.vel * age;
+      }
+    };
+    while (nextBurst_ < bursts.size() && bursts[nextBurst_].time <= time_) {
+      const Burst& b = bursts[nextBurst_++];
+      spawnAged(b.count, time_ - std::max(b.time, start));
+    }
     emitAccum_ += rateOverTime * dt;
     int n = int(emitAccum_);
     emitAccum_ -= float(n);
-    Emit(n);
+    for (int i = 0; i < n; ++i) spawnAged(1, dt * (float(n - i) - 0.5f) / float(n));
+    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
     if (time_ >= duration) {
       if (looping) {
         time_ = std::fmod(time_, std::max(duration, 1e-3f));
@@ -124,12 +146,6 @@ void ParticleSystem::Simulate(float dt) {
       }
     }
   }
-  for (Particle& p : particles_) {
-    p.age += dt;
-    p.vel.y -= gravity * dt;
-    p.pos += p.vel * dt;
-  }
-  std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
   if (stopped_ && particles_.empty()) playing_ = false;
 }
 

@@ -133,6 +133,7 @@ void EmitEffectQuad(DrawList& dl, const EffectQuad& q, const MaterialParams& p, 
     }
   }
   if (shine) {
+    TexturePtr glow = tex && tex->surface() ? tex->Silhouette() : tex;
     const float slant = 0.4f, w = std::max(p.shineWidth, 0.01f);
     for (Cell& c : cells) {
       bool any = false;
@@ -143,7 +144,7 @@ void EmitEffectQuad(DrawList& dl, const EffectQuad& q, const MaterialParams& p, 
         c.col[k] = {Clamp01(band), Clamp01(band), Clamp01(band), a};
         any |= band > 0;
       }
-      if (any) dl.AddQuad(tex, c.pos, c.uv, c.col, BlendMode::Additive);
+      if (any) dl.AddQuad(glow, c.pos, c.uv, c.col, BlendMode::Additive);
     }
   }
 }

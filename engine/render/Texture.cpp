@@ -119,6 +119,25 @@ SDL_Texture* Texture::Native() {
   return native_;
 }
 
+const TexturePtr& Texture::Silhouette() {
+  if (!silhouette_ && surface_) {
+    silhouette_ = Blank(w_, h_, name_ + " silhouette");
+    if (silhouette_) {
+      const auto* src = static_cast<const uint8_t*>(surface_->pixels);
+      auto* dst = static_cast<uint8_t*>(silhouette_->surface()->pixels);
+      for (int y = 0; y < h_; ++y)
+        for (int x = 0; x < w_; ++x) {
+          uint8_t* d = dst + y * silhouette_->surface()->pitch + x * 4;
+          d[0] = d[1] = d[2] = 255;
+          d[3] = src[y * surface_->pitch + x * 4 + 3];
+        }
+      silhouette_->filter_ = filter_;
+      silhouette_->MarkDirty();
+    }
+  }
+  return silhouette_;
+}
+
 void Texture::ReleaseAllNatives() {
   for (Texture* t : Live()) {
     if (t->native_ && t->nativeGen_ == RendererGeneration()) SDL_DestroyTexture(t->native_);

@@ -47,6 +47,10 @@ class Texture {
   // Alpha (0..1) at a pixel, 0 outside or for render targets (hit tests on shaped images).
   float AlphaAt(int x, int y) const;
 
+  // White with this texture's alpha, made on first use (a shine adds light only where the
+  // picture is opaque). Null for render targets.
+  const std::shared_ptr<Texture>& Silhouette();
+
   // The renderer's texture, made or refreshed as needed; null without a renderer.
   SDL_Texture* Native();
   bool IsRenderTarget() const { return target_; }
@@ -64,6 +68,7 @@ class Texture {
   uint64_t nativeGen_ = 0;
   bool dirty_ = true, target_ = false;
   FilterMode filter_ = FilterMode::Bilinear;
+  std::shared_ptr<Texture> silhouette_;
 };
 using TexturePtr = std::shared_ptr<Texture>;
 

@@ -1,0 +1,65 @@
+#include "RenderFixture.h"
+#include "engine/render/DrawList.h"
+
+TEST_F(RenderTest, ConsecutiveQuadsWithTheSameStateShareOneCall) {
+  auto a = White(8, "a"), b = White(8, "b");
+  yl::DrawList dl;
+  for (int i = 0; i < 50; ++i) dl.AddQuad(a, {float(i), 0, 4, 4}, {0, 0, 1, 1}, yl::Color::White());
+  EXPECT_EQ(dl.BatchCount(), 1u);
+  dl.AddQuad(b, {0, 10, 4, 4}, {0, 0, 1, 1}, yl::Color::White());
+  dl.AddQuad(b, {0, 10, 4, 4}, {0, 0, 1, 1}, yl::Color::White(), yl::BlendMode::Additive);
+  dl.PushClip({0, 0, 100, 100});
+  dl.AddQuad(b, {0, 10, 4, 4}, {0, 0, 1, 1}, yl::Color::White(), yl::BlendMode::Additive);
+  dl.PopClip();
+  EXPECT_EQ(dl.BatchCount(), 4u);  // texture, blend and clip changes each start a batch
+  EXPECT_EQ(dl.Submit(rs->renderer()), 4);
+  EXPECT_EQ(dl.Batches()[0].indexCount, 50 * 6);
+}
+
+TEST_F(RenderTest, SortedSpritesSharingATextureBatchTogether) {
+  MakeCamera(5);
+  auto a = White(8, "a"), b = White(8, "b");
+  // 40 sprites alternating textures in creation order; grouped by sorting order they need 2 calls
+  for (int i = 0; i < 40; ++i) {
+    auto* s = MakeSprite(i % 2 ? a : b, {float(i % 8) - 4, float(i / 8) - 2, 0}, 16);
+    s->sortingOrder = i % 2;
+  }
+  Render();
+  EXPECT_EQ(rs->Stats().worldItems, 40);
+  int grouped = rs->Stats().drawCalls;
+  EXPECT_EQ(grouped, 2);
+  // interleaved sorting orders defeat merging: one call per sprite
+  int i = 0;
+  for (auto* s : yl::FindObjectsOfType<yl::SpriteRenderer>()) s->sortingOrder = i++;
+  Render();
+  EXPECT_EQ(rs->Stats().drawCalls, 40);
+}
+
+TEST_F(RenderTest, ClipRectangleLimitsDrawing) {
+  yl::DrawList dl;
+  dl.AddRect({0, 0, 320, 180}, yl::Color::Black(), yl::BlendMode::None);
+  dl.PushClip({100, 50, 40, 30});
+  dl.PushClip({120, 0, 200, 200});  // nested: the intersection 120..140 x 50..80
+  dl.AddRect({0, 0, 320, 180}, {1, 1, 1, 1});
+  dl.PopClip();
+  dl.PopClip();
+  dl.AddRect({0, 170, 10, 10}, {0, 0, 1, 1});  // after the pops nothing is clipped
+  SDL_RenderClear(rs->renderer());
+  dl.Submit(rs->renderer());
+  if (shot) SDL_FreeSurface(shot);
+  shot = rs->ReadPixels();
+  EXPECT_RGB_NEAR(Pixel(130, 60), 255, 255, 255, 1);
+  EXPECT_RGB_NEAR(Pixel(110, 60), 0, 0, 0, 1);
+  EXPECT_RGB_NEAR(Pixel(130, 90), 0, 0, 0, 1);
+  EXPECT_RGB_NEAR(Pixel(5, 175), 0, 0, 255, 1);
+}
+
+TEST_F(RenderTest, MeshIndicesOutsideTheMeshAreDropped) {
+  yl::DrawList dl;
+  SDL_Vertex v[3] = {{{0, 0}, {255, 255, 255, 255}, {0, 0}}, {{10, 0}, {255, 255, 255, 255}, {1, 0}},
+                     {{0, 10}, {255, 255, 255, 255}, {0, 1}}};
+  int idx[6] = {0, 1, 2, 0, 1, 7};
+  dl.AddMesh(nullptr, v, 3, idx, 6);
+  EXPECT_EQ(dl.Indices().size(), 3u);  // the triangle with the bad index is gone
+  for (int i : dl.Indices()) EXPECT_LT(i, 3);
+}

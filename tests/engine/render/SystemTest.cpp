@@ -1,0 +1,154 @@
+#include <SDL2/SDL_image.h>
+
+#include <filesystem>
+
+#include "RenderFixture.h"
+#include "engine/render/Effects.h"
+
+TEST_F(RenderTest, EventsArePumpedToListenersAndQuitStopsTheEngine) {
+  std::vector<Uint32> seen;
+  rs->sdlEvent.Subscribe([&](const SDL_Event& e) { seen.push_back(e.type); });
+  SDL_Event e{};
+  e.type = SDL_USEREVENT;
+  SDL_PushEvent(&e);
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+  EXPECT_FALSE(yl::Engine::Get().QuitRequested());
+  rs->BeginFrame();
+  EXPECT_NE(std::find(seen.begin(), seen.end(), Uint32(SDL_USEREVENT)), seen.end());
+  EXPECT_TRUE(yl::Engine::Get().QuitRequested());
+}
+
+TEST_F(RenderTest, FullscreenKeysComeFromSettings) {
+  auto key = [&](SDL_Keycode k, Uint16 mod) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = k;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+    rs->BeginFrame();
+  };
+  key(SDLK_RETURN, 0);  // Return alone is not the shortcut
+  EXPECT_FALSE(rs->IsFullscreen());
+  key(SDLK_RETURN, KMOD_LALT);
+  EXPECT_TRUE(rs->IsFullscreen());
+  key(SDLK_F11, 0);
+  EXPECT_FALSE(rs->IsFullscreen());
+  // a system configured with other keys ignores F11
+  yl::Engine::Get().Shutdown();
+  yl::Engine::Get().Configure(yl::Engine::Get().Options());
+  yl::WindowSettings ws;
+  ws.fullscreenKeys = {"Ctrl+F"};
+  yl::Engine::Get().AddSystem(std::make_unique<yl::RenderSystem>(ws));
+  rs = yl::RenderSystem::Instance();
+  key(SDLK_F11, 0);
+  EXPECT_FALSE(rs->IsFullscreen());
+  key(SDLK_f, KMOD_LCTRL);
+  EXPECT_TRUE(rs->IsFullscreen());
+}
+
+TEST_F(RenderTest, MinimisingPausesTheApplication) {
+  std::vector<bool> pauses;
+  yl::Engine::Get().applicationPause.Subscribe([&](bool p) { pauses.push_back(p); });
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+  SDL_PushEvent(&e);
+  e.window.event = SDL_WINDOWEVENT_RESTORED;
+  SDL_PushEvent(&e);
+  rs->BeginFrame();
+  EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
+  yl::Engine::Get().applicationPause.Clear();
+}
+
+TEST_F(RenderTest, ScreenshotIsAPngOfTheFrame) {
+  MakeCamera(1, {0.2f, 0.4f, 0.6f, 1});
+  MakeSprite(White(), {0, 0, 0}, 16, {1, 0, 0, 1});
+  Render();
+  auto path = std::filesystem::temp_directory_path() / ("yl_shot_" + std::to_string(::getpid()) + ".png");
+  ASSERT_TRUE(rs->SaveScreenshot(path.string()));
+  SDL_Surface* png = IMG_Load(path.c_str());
+  ASSERT_NE(png, nullptr);
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(png);
+  EXPECT_EQ(rgba->w, 320);
+  EXPECT_EQ(rgba->h, 180);
+  auto px = [&](int x, int y) { return static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4; };
+  EXPECT_NEAR(px(160, 90)[0], 255, 1);
+  EXPECT_NEAR(px(5, 5)[2], 153, 1);
+  EXPECT_EQ(px(5, 5)[3], 255);
+  SDL_FreeSurface(rgba);
+  std::filesystem::remove(path);
+  EXPECT_FALSE(rs->SaveScreenshot("/nonexistent-dir/x.png"));  // a failure says so
+}
+
+TEST_F(RenderTest, CaptureNextFrameHandsOverThePicture) {
+  MakeCamera(1, {0, 1, 0, 1});
+  yl::TexturePtr got;
+  rs->CaptureNextFrame([&](yl::TexturePtr t) { got = t; });
+  EXPECT_EQ(got, nullptr);
+  rs->RenderNow();
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(got->width(), 320);
+  EXPECT_NEAR(got->AlphaAt(3, 3), 1, 1e-3);
+}
+
+TEST_F(RenderTest, BlurredSnapshotSoftensEdges) {
+  MakeCamera(1);
+  auto* s = MakeSprite(White(), {-1, 0, 0}, 16);  // white left half
+  s->transform()->SetLocalScale({2, 4, 1});
+  Render();
+  auto blurred = rs->BlurredSnapshot(4, 4);
+  ASSERT_NE(blurred, nullptr);
+  EXPECT_EQ(blurred->width(), 80);
+  auto px = [&](int x, int y) { return static_cast<uint8_t*>(blurred->surface()->pixels)[y * blurred->surface()->pitch + x * 4]; };
+  EXPECT_GT(px(10, 20), 240);  // deep in the white
+  EXPECT_LT(px(70, 20), 15);   // deep in the black
+  int edge = px(40, 20);       // the sharp edge at x = 160 px became a ramp
+  EXPECT_GT(edge, 40);
+  EXPECT_LT(edge, 215);
+}
+
+TEST_F(RenderTest, TexturesLoadOnceAndMissingOnesAreNull) {
+  auto a = yl::Textures::Load("textures/sandbox/white.png");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->width(), 64);
+  EXPECT_EQ(yl::Textures::Load("textures/sandbox/white.png"), a);
+  EXPECT_EQ(yl::Textures::Load("textures/sandbox/missing.png"), nullptr);
+  // a sprite whose picture is missing draws nothing rather than failing
+  MakeCamera(1);
+  auto* s = MakeSprite(nullptr, {0, 0, 0}, 100);
+  EXPECT_FALSE(s->sprite.valid());
+  Render();
+  EXPECT_RGB_NEAR(Pixel(160, 90), 0, 0, 0, 1);
+}
+
+TEST_F(RenderTest, TexturesSurviveTheRendererBeingReplaced) {
+  MakeCamera(1);
+  MakeSprite(White(), {0, 0, 0}, 16, {0, 0, 1, 1});
+  Render();
+  rs->SetSize(160, 90);  // a new renderer: native textures are made again
+  Render();
+  EXPECT_EQ(shot->w, 160);
+  EXPECT_RGB_NEAR(Pixel(80, 45), 0, 0, 255, 1);
+}
+
+TEST_F(RenderTest, ShineBandSweepsAcrossARectangle) {
+  yl::ShineSweep sweep;
+  sweep.duration = 1;
+  sweep.pause = 1;
+  sweep.Advance(0.25f);
+  EXPECT_NEAR(sweep.Location(), 0.25f, 1e-5);
+  sweep.Advance(1.0f);  // resting between sweeps
+  EXPECT_EQ(sweep.Location(), 0);
+  sweep.Advance(1.25f);  // second sweep (from t = 2), halfway
+  EXPECT_NEAR(sweep.Location(), 0.5f, 1e-4);
+  yl::DrawList dl;
+  dl.AddRect({0, 0, 320, 180}, {0.2f, 0.2f, 0.2f, 1}, yl::BlendMode::None);
+  yl::DrawShineBand(dl, {100, 50, 100, 40}, 0.5f, 0.2f, {1, 1, 1, 1}, 0);
+  dl.Submit(rs->renderer());
+  if (shot) SDL_FreeSurface(shot);
+  shot = rs->ReadPixels();
+  EXPECT_GT(Pixel(150, 70).r, 200);  // the band's middle
+  EXPECT_NEAR(Pixel(110, 70).r, 51, 2);  // far from it
+}
