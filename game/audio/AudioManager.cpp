@@ -139,7 +139,16 @@ yl::TweenPtr AudioManager::DoFadeAudioSource(yl::AudioSource* audioSource, float
                            },
                            targetVolume, duration);
   tw->SetEase(yl::Ease::Linear)->SetTarget(audioSource);
-  if (callback) tw->OnComplete(std::move(callback));
+  // The tween's own target check misses a source that is destroyed while handles to it remain.
+  std::weak_ptr<yl::Tween> weak = tw;
+  tw->OnUpdate([ref, weak] {
+    if (!ref)
+      if (auto t = weak.lock()) t->Kill();
+  });
+  if (callback)
+    tw->OnComplete([ref, cb = std::move(callback)] {
+      if (ref) cb();
+    });
   return tw;
 }
 
