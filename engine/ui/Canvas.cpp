@@ -39,9 +39,7 @@ void Canvas::FitToScreen() {
   // The canvas's world position is the screen centre (bottom-left pixels, y up).
   Vec2 centre{s.x * 0.5f, s.y * 0.5f};
   Vec2 local = t->parent() ? t->parent()->InverseTransformPoint(centre) : centre;
-  rt->anchoredPosition = local;
-  Vec3 lp = t->localPosition();
-  t->SetLocalPosition({local, lp.z});
+  rt->anchoredPosition = local;  // the rectangle's sync writes it to the Transform
 }
 
 void Canvas::Awake() {

@@ -175,7 +175,9 @@ PointerEventData& EventSystem::Data(int id, bool& created) {
 void EventSystem::HandleEnterExit(PointerEventData& e, GameObject* newEnter) {
   GameObject* old = e.pointerEnter.Get();
   if (!newEnter || !old) {
-    for (auto& h : std::vector<Ref<GameObject>>(e.hovered))
+    // Innermost first.
+    std::vector<Ref<GameObject>> hov(e.hovered.rbegin(), e.hovered.rend());
+    for (auto& h : hov)
       if (h) ExecuteEvents::Execute(h.Get(), e, ExecuteEvents::pointerExitHandler);
     e.hovered.clear();
     if (!newEnter) {

@@ -72,10 +72,13 @@ void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
 void RectTransform::SyncSelf() {
   Transform* t = transform();
   if (!t) return;
-  if (Canvas* c = gameObject()->GetComponent<Canvas>(); c && c->isRootCanvas()) c->FitToScreen();
   Vec3 lp = t->localPosition();
-  // A move of the Transform itself (a tween, game code) shifts the rectangle with it.
-  if (written_ && (lp.x != lastWritten_.x || lp.y != lastWritten_.y)) anchoredPosition += lp.xy() - lastWritten_;
+  if (Canvas* c = gameObject()->GetComponent<Canvas>(); c && c->isRootCanvas()) {
+    c->FitToScreen();  // the screen places a root canvas, nothing else
+  } else if (written_ && (lp.x != lastWritten_.x || lp.y != lastWritten_.y)) {
+    // A move of the Transform itself (a tween, game code) shifts the rectangle with it.
+    anchoredPosition += lp.xy() - lastWritten_;
+  }
   Vec2 want = AnchorReference(ParentLocalRect()) + anchoredPosition;
   t->SetLocalPosition({want, lp.z});
   lastWritten_ = want;
