@@ -103,7 +103,7 @@ void ExpectNear(Vec3 a, Vec3 b) {
   EXPECT_NEAR(a.z, b.z, 1e-5f);
 }
 
-TEST(Bezier, QuadraticPoints) {
+TEST(BezierUtility, QuadraticPoints) {
   const Vec3 s{0, 0, 0}, c{2, 4, 1}, e{6, 0, 3};
   ExpectNear(BezierUtility::Bezier2(s, c, e, 0), s);
   ExpectNear(BezierUtility::Bezier2(s, c, e, 1), e);
@@ -113,7 +113,7 @@ TEST(Bezier, QuadraticPoints) {
   ExpectNear(BezierUtility::Bezier2(s, c, e, 7), e);
 }
 
-TEST(Bezier, CubicPoints) {
+TEST(BezierUtility, CubicPoints) {
   const Vec3 s{0, 0}, p1{1, 3}, p2{4, 3}, e{5, 0};
   ExpectNear(BezierUtility::Bezier3(s, p1, p2, e, 0), s);
   ExpectNear(BezierUtility::Bezier3(s, p1, p2, e, 1), e);
