@@ -5,6 +5,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Time.h"
+#include "engine/render/Texture.h"
+
+#include <SDL.h>
+
+#include <cstring>
 
 #include <filesystem>
 
@@ -41,6 +46,7 @@ bool VideoPlayer::Open(const std::string& name) {
   film_.SetVolume(volume_);
   film_.onEnd = [this] { onEnd.Invoke(this); };
   opened_ = true;
+  if (!textureName.empty()) texture();
   return true;
 }
 
@@ -64,7 +70,39 @@ void VideoPlayer::OnEnable() {
   if (playOnAwake && opened_) Play();
 }
 // Films run on unscaled game time, like sound.
-void VideoPlayer::Update() { film_.Update(Time::unscaledDeltaTime); }
+void VideoPlayer::Update() {
+  film_.Update(Time::unscaledDeltaTime);
+  UploadFrame();
+}
+
+std::shared_ptr<Texture> VideoPlayer::texture() {
+  if (!film_.IsOpen() || Width() <= 0 || Height() <= 0) return nullptr;
+  if (!tex_ || tex_->width() != Width() || tex_->height() != Height()) {
+    tex_ = Texture::Blank(Width(), Height(), textureName.empty() ? name_ : textureName);
+    if (!tex_) {
+      LogError("video: no texture of {}x{} for \"{}\"", Width(), Height(), name_);
+      return nullptr;
+    }
+    texSerial_ = 0;
+    if (!textureName.empty()) Textures::Put(textureName, tex_);
+  }
+  UploadFrame();
+  return tex_;
+}
+
+// Copies the newest picture into the texture's pixels; the renderer re-uploads it before the
+// next draw. Nothing is copied while the frame stays the same.
+void VideoPlayer::UploadFrame() {
+  if (!tex_ || film_.FrameSerial() == texSerial_) return;
+  const auto& rgba = film_.Frame();
+  SDL_Surface* s = tex_->surface();
+  size_t row = size_t(tex_->width()) * 4;
+  if (!s || rgba.size() < row * size_t(tex_->height())) return;
+  auto* dst = static_cast<uint8_t*>(s->pixels);
+  for (int y = 0; y < tex_->height(); ++y) std::memcpy(dst + size_t(y) * s->pitch, rgba.data() + y * row, row);
+  texSerial_ = film_.FrameSerial();
+  tex_->MarkDirty();
+}
 void VideoPlayer::OnDisable() { film_.Stop(); }
 void VideoPlayer::OnDestroy() {
   film_.onEnd = nullptr;
@@ -77,6 +115,7 @@ void VideoPlayer::ReadSettings(SettingsReader& r) {
   r.Read("loop", loop_);
   r.Read("group", group_);
   r.Read("volume", volume_);
+  r.Read("texture", textureName);
 }
 
 bool VideoPlayer::InvokeAction(const std::string& action, const std::vector<std::string>&) {

@@ -2,7 +2,9 @@
 // The film component. Scene settings of "VideoPlayer": "film" (asset or file name), "playOnAwake"
 // (default true), "loop", "group" (mixer group of its sound, default "Music"), "volume".
 // The picture is Frame() (RGBA, Width() x Height()); FrameSerial() changes with each new
-// picture so a renderer uploads only then.
+// picture so a renderer uploads only then. texture() is that picture as a render texture, filled
+// only when a new frame comes due; the "texture" setting also registers it under a name so a
+// raw image or a sprite in the scene file can show the film.
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/video/VideoPlayback.h"
@@ -13,6 +15,8 @@
 #include <vector>
 
 namespace yl {
+
+class Texture;
 
 class VideoPlayer : public Component {
  public:
@@ -39,6 +43,10 @@ class VideoPlayer : public Component {
   uint64_t FrameSerial() const { return film_.FrameSerial(); }
   int FramesShown() const { return film_.FramesShown(); }
   VideoPlayback& Playback() { return film_; }
+  // The film as a texture (made on first ask, sized to the film); null before a film is open.
+  std::shared_ptr<Texture> texture();
+  // Name the texture is registered under (Textures::Put), from the "texture" setting.
+  std::string textureName;
 
   // Raised when the film reaches its end or is skipped.
   Event<VideoPlayer*> onEnd;
@@ -60,6 +68,9 @@ class VideoPlayer : public Component {
   bool loop_ = false;
   float volume_ = 1.0f;
   bool opened_ = false;
+  void UploadFrame();
+  std::shared_ptr<Texture> tex_;
+  uint64_t texSerial_ = 0;
 };
 
 }  // namespace yl
