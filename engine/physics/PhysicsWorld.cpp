@@ -99,7 +99,7 @@ void PhysicsWorld::AddBody(Rigidbody2D* rb) {
   bodies_.push_back(rb);
   // Colliders below that were on a static body of their own (or a body further up) move here.
   for (Collider2D* c : rb->gameObject()->GetComponentsInChildren<Collider2D>()) {
-    if (!c->registered_) continue;
+    if (!c->registered_ || NearestBody(c) == c->rigidbody_) continue;
     Detach(c);
     Attach(c);
   }

@@ -238,3 +238,18 @@ TEST_F(PhysicsTest, AColliderJoinsTheBodyItIsPutUnderAndLeavesItAgain) {
   EXPECT_NEAR(lamp->transform()->position().x, 6, 1e-3f) << "left behind";
   EXPECT_EQ(Physics2D::OverlapPoint({6, 0}), lamp);
 }
+
+TEST_F(PhysicsTest, ABodyAddedAboveLeavesAChildWithItsOwnBodyAlone) {
+  Ground("floor", 0, 0, 10);
+  auto* holder = GameObject::Create("holder");
+  auto* box = Box("box", 0, 0.5f);
+  box->transform()->SetParent(holder->transform());
+  Listen(box);
+  Steps(20);
+  ASSERT_EQ(log.front(), "box CollisionEnter floor");
+  holder->AddComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Kinematic);
+  Steps(5);
+  EXPECT_EQ(box->GetComponent<BoxCollider2D>()->attachedRigidbody(), box);
+  EXPECT_EQ(Count(log, "box CollisionEnter floor"), 1u);
+  EXPECT_EQ(Count(log, "box CollisionExit floor"), 0u);
+}
