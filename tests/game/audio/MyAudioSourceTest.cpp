@@ -1,3 +1,4 @@
+#include "game/audio/Misc_Audio.h"
 #include "game/audio/MyAudioSource.h"
 #include "tests/game/audio/AudioFixture.h"
 
@@ -80,6 +81,31 @@ TEST_F(SceneSoundTest, DelayedFirstPlayAndANewClip) {
   auto* late = Place(R"("isDelayPlay": true, "delayLoppV2": [1, 1])");
   yl::Destroy(late->gameObject());
   RunTo(2.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneSoundTest, NightSoundFadesInAndByDayOutAndStops) {
+  ASSERT_TRUE(LoadScene("night", R"({"objects": [{"id": "n", "name": "Night", "components": [
+      {"type": "AudioSource", "clip": "sfx/bird.wav", "loop": true, "playOnAwake": false}, {"type": "Misc_Audio"}]}]})"));
+  auto* go = yl::World::Get().Find("Night");
+  auto* night = go->GetComponent<yl::AudioSource>();
+  auto* misc = go->GetComponent<Misc_Audio>();
+  Step();
+  misc->OnChangeSceneTheme(true);
+  EXPECT_TRUE(night->isPlaying());
+  RunTo(1.0);
+  EXPECT_NEAR(night->volume(), 0.25f, 0.02f);
+  // Day comes half-way: from where it is down to silence, then it stops.
+  EXPECT_TRUE(go->InvokeAction("OnChangeSceneTheme", {"false"}));
+  RunTo(2.0);
+  EXPECT_NEAR(night->volume(), 0.125f, 0.02f);
+  EXPECT_TRUE(night->isPlaying());
+  RunTo(3.1);
+  EXPECT_FLOAT_EQ(night->volume(), 0.f);
+  EXPECT_FALSE(night->isPlaying());
 }
 
 }  // namespace
