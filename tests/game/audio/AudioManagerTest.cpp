@@ -337,3 +337,31 @@ TEST_F(AudioTest, SceneSettingsNameClipsByPathAndTheTakeSoundPlays) {
 }
 
 }  // namespace
+
+#include "game/core/GameManager.h"
+
+namespace {
+
+// The application root reaches the manager from the boot scene and initialises it in its turn.
+TEST_F(AudioTest, TheBootInitialisesTheManagerItHolds) {
+  GameManager::ResetForNewRun();
+  yl::Prefs::SetInt(AudioManager::kBGMVOLUME, -3);
+  ASSERT_TRUE(LoadScene("00_1GameInit", R"({"objects": [{"id": "gm", "name": "GameManager", "components": [
+      {"type": "GameManager", "AudioManager": "am"}],
+      "children": [{"id": "am", "name": "AudioManager", "components": [
+        {"type": "AudioManager", "bgmCurve": [[-40, -80], [0, 0]]}]}]}]})"));
+  LogCapture log;
+  GameManager::Ins()->Init();
+  Step(5);
+  auto* m = GameManager::Ins()->AudioManager();
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m, AudioManager::Ins());
+  EXPECT_TRUE(m->IsInitDown);
+  EXPECT_TRUE(GameManager::Ins()->IsInitDown);
+  EXPECT_EQ(m->bgmVolume, -3);
+  EXPECT_NEAR(BgmDb(), -6.f, 1e-4);
+  EXPECT_TRUE(log.Has(yl::LogType::Log, RichString::ColorLime("AudioManager初始化完毕")));
+  GameManager::ResetForNewRun();
+}
+
+}  // namespace
