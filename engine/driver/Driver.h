@@ -1,0 +1,71 @@
+#pragma once
+// The automation driver: `--drive FILE` (or `-` for standard input) runs a line-based script
+// against the live game. It injects input through the input system's queue (the path real input
+// takes), waits, checks state and takes pictures. Commands are in docs/driver.md.
+// A failed expectation or a wait that times out logs "drive FILE:LINE: ..." and quits with
+// exit code 1; a script that cannot be read or parsed quits with 2 before anything runs.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Object.h"
+
+namespace yl {
+
+// Components expose named fields to the driver ("expect field Panel MyPanel.count 3").
+class IDriverQueryable {
+ public:
+  virtual ~IDriverQueryable() = default;
+  // True (with the value as text) when the component knows the field.
+  virtual bool DriverGet(const std::string& name, std::string& out) const = 0;
+};
+
+class DriverSystem : public System {
+ public:
+  const char* Name() const override { return "driver"; }
+  void Init() override;
+  void BeginFrame() override;
+
+  // Loads a script; false (with `error` naming the line) when it does not parse.
+  bool Load(const std::string& text, const std::string& source, std::string& error);
+  bool Running() const { return loaded_ && !finished_; }
+  bool Finished() const { return finished_; }
+  bool Failed() const { return failed_; }
+  const std::string& FailureMessage() const { return failure_; }
+  // Quit the engine when the script ends (headless runs do by default).
+  bool quitAtEnd = true;
+
+  // Helpers the commands use, public for tests and tools.
+  // "Canvas/Panel/Button" or a unique name; inactive objects count. Null with `error` set.
+  static GameObject* FindObject(const std::string& pathOrName, std::string& error);
+  // Screen position (top-left pixels) of an object: its UI rectangle's centre, else its world
+  // position through the main camera.
+  static bool ScreenPositionOf(GameObject* go, Vec2& out, std::string& error);
+  // A field of an object: built-ins (active, activeSelf, name, tag, layer, position,
+  // localPosition, scale, screenRect, text, color, alpha, isOn, interactable, normalizedPosition)
+  // or "Type.field" / "field" of components implementing IDriverQueryable.
+  static bool GetField(GameObject* go, const std::string& field, std::string& out);
+  // The loaded scenes' objects as JSON text.
+  static std::string DumpHierarchy();
+
+  class Action;  // one command while it runs
+
+ private:
+  struct Line {
+    int number = 0;
+    std::vector<std::string> words;
+  };
+  std::unique_ptr<Action> Make(const Line& l);
+  void Fail(const Line& l, const std::string& msg);
+  std::string source_;
+  std::vector<Line> lines_;
+  size_t pc_ = 0;
+  std::unique_ptr<Action> current_;
+  const Line* currentLine_ = nullptr;
+  bool loaded_ = false, finished_ = false, failed_ = false;
+  std::string failure_;
+};
+
+}  // namespace yl
