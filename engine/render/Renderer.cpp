@@ -71,6 +71,8 @@ bool RenderBefore(const Renderer* a, const Renderer* b) {
   if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
   float za = a->transform()->position().z, zb = b->transform()->position().z;
   if (za != zb) return za > zb;  // farther first
+  uint64_t ta = a->BatchTextureId(), tb = b->BatchTextureId();
+  if (ta != tb) return ta < tb;
   return a->CreationIndex() < b->CreationIndex();
 }
 

@@ -2,7 +2,8 @@
 // World renderers and the sorting they share. Every world renderer derives from Renderer and
 // emits its triangles into the frame's world DrawList (screen pixels) through a RenderContext.
 // Sorting: sorting layer (by its place in SortingLayers), then sortingOrder, then depth
-// (larger z is farther and drawn first), then creation order.
+// (larger z is farther and drawn first); renderers that tie on all three are grouped by texture
+// so they batch, then kept in creation order.
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,8 @@ class Renderer : public Component {
   virtual void Emit(RenderContext& ctx) = 0;
   // World-space bounds for culling; empty (w=0) means "always draw".
   virtual Rect WorldBounds() const { return {}; }
+  // The texture most of its triangles use (0: none), to group ties for batching.
+  virtual uint64_t BatchTextureId() const { return 0; }
   bool isVisible = false;  // drawn by a camera in the last frame
 
   // Reads sortingLayerName, sortingOrder, "material" (name) and "materialProps" (object).

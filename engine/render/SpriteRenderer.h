@@ -21,6 +21,7 @@ class SpriteRenderer : public Renderer {
   void ReadSettings(SettingsReader& r) override;
   void Emit(RenderContext& ctx) override;
   Rect WorldBounds() const override;
+  uint64_t BatchTextureId() const override { return sprite.texture ? sprite.texture->id() : 0; }
   // Local-space rectangle the picture covers (before the transform).
   Rect LocalRect() const;
 };

@@ -30,7 +30,11 @@ SDL_Surface* ToRgba(SDL_Surface* s) {
 bool IsAbsolute(const std::string& p) { return !p.empty() && p[0] == '/'; }
 }  // namespace
 
-void Texture::Track() { Live().insert(this); }
+void Texture::Track() {
+  static uint64_t next = 0;
+  id_ = ++next;
+  Live().insert(this);
+}
 
 Texture::~Texture() {
   Live().erase(this);

@@ -37,6 +37,8 @@ class Texture {
   int height() const { return h_; }
   Vec2 size() const { return {float(w_), float(h_)}; }
   const std::string& name() const { return name_; }
+  // Rises with every texture made; renderers that tie in sorting are grouped by it (batching).
+  uint64_t id() const { return id_; }
   FilterMode filter() const { return filter_; }
   void SetFilter(FilterMode f);
 
@@ -69,6 +71,7 @@ class Texture {
   bool dirty_ = true, target_ = false;
   FilterMode filter_ = FilterMode::Bilinear;
   std::shared_ptr<Texture> silhouette_;
+  uint64_t id_ = 0;
 };
 using TexturePtr = std::shared_ptr<Texture>;
 

@@ -151,9 +151,16 @@ TextLayoutResult LayoutText(const std::string& utf8, const TextStyle& style, flo
   char32_t prev = 0;
   Font* prevFont = nullptr;
 
+  int lastSize = -1, lastStyle = -1;
+  Font* lastFont = nullptr;
   auto fontFor = [&](const StyledChar& c) -> Font* {
-    Font* f = Fonts::Get(style.font, c.size, c.style);
-    if (f && (c.cp < 0x80 || f->HasGlyph(c.cp))) return f;
+    if (c.size != lastSize || c.style != lastStyle) {
+      lastFont = Fonts::Get(style.font, c.size, c.style);
+      lastSize = c.size;
+      lastStyle = c.style;
+    }
+    Font* f = lastFont;
+    if (f && (c.cp < 0x80 || f->GetGlyph(c.cp).present)) return f;
     // fall back to the other built-in face for characters the first one lacks
     for (const char* other : {Fonts::kUi, Fonts::kStory}) {
       if (style.font == other) continue;

@@ -25,6 +25,9 @@ class TextRenderer : public Renderer {
 
   void ReadSettings(SettingsReader& r) override;
   void Emit(RenderContext& ctx) override;
+  uint64_t BatchTextureId() const override {
+    return !layout_.quads.empty() && layout_.quads[0].texture ? layout_.quads[0].texture->id() : 0;
+  }
 
   // Subscribes the prewarm to scene loads (once per run).
   static void InstallSceneHook();

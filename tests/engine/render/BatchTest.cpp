@@ -28,6 +28,10 @@ TEST_F(RenderTest, SortedSpritesSharingATextureBatchTogether) {
   EXPECT_EQ(rs->Stats().worldItems, 40);
   int grouped = rs->Stats().drawCalls;
   EXPECT_EQ(grouped, 2);
+  // the same sorting keys for all: ties are grouped by texture, still 2 calls
+  for (auto* s : yl::FindObjectsOfType<yl::SpriteRenderer>()) s->sortingOrder = 0;
+  Render();
+  EXPECT_EQ(rs->Stats().drawCalls, 2);
   // interleaved sorting orders defeat merging: one call per sprite
   int i = 0;
   for (auto* s : yl::FindObjectsOfType<yl::SpriteRenderer>()) s->sortingOrder = i++;

@@ -50,6 +50,14 @@ TEST_F(MaterialTest, UvOffsetScrollsAndWraps) {
   s->material()->SetFloat("_OffsetUvY", 0.5f);
   Render();
   EXPECT_RGB_NEAR(Pixel(kLeft, kTop), 240, 220, 40, 3);  // both axes: yellow comes to the top-left
+  // the scroller's way: "_MainTex_ST" = (scale x, scale y, offset x, offset y) in a property block
+  s->material()->SetFloat("_OffsetUvX", 0);
+  s->material()->SetFloat("_OffsetUvY", 0);
+  yl::MaterialPropertyBlock blk;
+  blk.SetColor("_MainTex_ST", {1, 1, 0.5f, 0});
+  s->SetPropertyBlock(blk);
+  Render();
+  EXPECT_RGB_NEAR(Pixel(kLeft, kTop), 40, 200, 60, 3);
 }
 
 TEST_F(MaterialTest, FadeDissolvesFromNothingToEverything) {

@@ -20,8 +20,9 @@ class SortingTest : public RenderTest {
   }
   std::vector<std::string> Sorted(std::initializer_list<Spec> specs) {
     std::vector<yl::Renderer*> rs;
+    auto tex = White();
     for (const Spec& s : specs) {
-      auto* r = MakeSprite(White(), {0, 0, s.z}, 16, yl::Color::White(), s.name);
+      auto* r = MakeSprite(tex, {0, 0, s.z}, 16, yl::Color::White(), s.name);
       r->sortingLayerName = s.layer;
       r->sortingOrder = s.order;
       rs.push_back(r);
@@ -53,6 +54,16 @@ TEST_F(SortingTest, UnknownLayerSortsAsDefaultAndTiesKeepCreationOrder) {
   auto names = Sorted({{"first", "NoSuchLayer", 0, 0}, {"second", "Default", 0, 0}, {"npc", "AI_NPC", -5, 0}});
   std::vector<std::string> want = {"first", "second", "npc"};
   EXPECT_EQ(names, want);
+}
+
+TEST_F(SortingTest, TiesAreGroupedByTexture) {
+  auto a = White(4, "a"), b = White(4, "b");
+  std::vector<yl::Renderer*> rs;
+  for (int i = 0; i < 6; ++i) rs.push_back(MakeSprite(i % 2 ? b : a, {0, 0, 0}, 16, yl::Color::White(), std::to_string(i)));
+  yl::SortRenderers(rs);
+  std::vector<std::string> names;
+  for (auto* r : rs) names.push_back(r->gameObject()->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"0", "2", "4", "1", "3", "5"}));
 }
 
 TEST_F(SortingTest, LayerListIsConfigurable) {

@@ -152,3 +152,57 @@ TEST_F(RenderTest, ShineBandSweepsAcrossARectangle) {
   EXPECT_GT(Pixel(150, 70).r, 200);  // the band's middle
   EXPECT_NEAR(Pixel(110, 70).r, 51, 2);  // far from it
 }
+
+TEST_F(RenderTest, WindowedModeOpensAResizableWindowWithAMinimumSize) {
+  // the dummy video driver gives a real window with a software framebuffer
+  yl::Engine::Get().Shutdown();
+  yl::EngineOptions o = yl::Engine::Get().Options();
+  o.headless = false;
+  yl::Engine::Get().Configure(o);
+  yl::WindowSettings ws;
+  ws.width = 400;
+  ws.height = 300;
+  yl::Engine::Get().AddSystem(std::make_unique<yl::RenderSystem>(ws));
+  rs = yl::RenderSystem::Instance();
+  if (!rs->window()) GTEST_SKIP() << "this video driver makes no windows";
+  EXPECT_TRUE(SDL_GetWindowFlags(rs->window()) & SDL_WINDOW_RESIZABLE);
+  int mw = 0, mh = 0;
+  SDL_GetWindowMinimumSize(rs->window(), &mw, &mh);
+  EXPECT_EQ(mw, 640);
+  EXPECT_EQ(mh, 360);
+  MakeCamera(1, {1, 0, 0, 1});
+  rs->RenderNow();
+  auto path = std::filesystem::temp_directory_path() / ("yl_win_" + std::to_string(::getpid()) + ".png");
+  // a presented window's back buffer is drawn again for the picture
+  ASSERT_TRUE(rs->SaveScreenshot(path.string()));
+  SDL_Surface* png = IMG_Load(path.c_str());
+  ASSERT_NE(png, nullptr);
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGBA32, 0);
+  EXPECT_EQ(static_cast<uint8_t*>(rgba->pixels)[0], 255);
+  SDL_FreeSurface(png);
+  SDL_FreeSurface(rgba);
+  std::filesystem::remove(path);
+}
+
+TEST_F(RenderTest, SaveTextureWritesPngOrJpegAndRefusesEmptyOnes) {
+  auto t = White(8, "w");
+  auto dir = std::filesystem::temp_directory_path();
+  auto png = dir / ("yl_tex_" + std::to_string(::getpid()) + ".png");
+  auto jpg = dir / ("yl_tex_" + std::to_string(::getpid()) + ".jpg");
+  {
+    FILE* f = std::fopen(png.c_str(), "wb");  // an old file is replaced
+    std::fputs("old", f);
+    std::fclose(f);
+  }
+  EXPECT_TRUE(yl::SaveTexture(t.get(), png.string(), true));
+  EXPECT_TRUE(yl::SaveTexture(t.get(), jpg.string(), false));
+  for (auto& p : {png, jpg}) {
+    SDL_Surface* s = IMG_Load(p.c_str());
+    ASSERT_NE(s, nullptr) << p;
+    EXPECT_EQ(s->w, 8);
+    SDL_FreeSurface(s);
+    std::filesystem::remove(p);
+  }
+  EXPECT_FALSE(yl::SaveTexture(nullptr, png.string(), true));
+  EXPECT_FALSE(std::filesystem::exists(png));
+}
