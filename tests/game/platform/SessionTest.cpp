@@ -142,3 +142,25 @@ TEST_F(BackKeyTest, TheBackKeyIsASetting) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SessionTest, APhoneWithoutAControllerSaysSoInsteadOfDroppingUploadsSilently) {
+  ASSERT_TRUE(LoadScene("boot", R"({"objects":[
+      {"name":"GameManager","components":[{"type":"GameManager","SDKManager":"mgr"}],
+       "children":[{"id":"mgr","name":"SDKManager","components":[{"type":"SDKManager","SDK_Ovrak":"plain"}]}]},
+      {"id":"plain","name":"NotTheSdk"}]})"));
+  auto* m = GameManager::Ins()->SDKManager();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->SDK(), nullptr);
+  LogCapture log;
+  m->Init();
+  m->uploadArchivesFile(SavePath());
+  EXPECT_TRUE(m->IsInitDown);
+  EXPECT_EQ(log.Of(yl::LogType::Error),
+            (std::vector<std::string>{"SDKManager: 没有设置 SDK_Ovrak, 无法使用SDK",
+                                      "[OVRAKSDK] 上传存档失败, 没有SDK_Ovrak: " + SavePath()}));
+  EXPECT_TRUE(sim->Requests().empty());
+}
+
+}  // namespace
