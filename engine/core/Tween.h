@@ -66,7 +66,11 @@ class Tween : public std::enable_shared_from_this<Tween> {
   virtual void Evaluate01(float eased) = 0;
   virtual void OnLoopIncrement() {}
   void ApplyWithEase(float elapsedInLoop);
-  bool OwnerDead() const { return hasTarget_ && targetLife_.expired(); }
+  bool OwnerDead() const {
+    if (!hasTarget_) return false;
+    auto l = targetLife_.lock();
+    return !l || !l->alive;
+  }
   bool ignoreTimeScale = false;
 
  protected:

@@ -174,3 +174,18 @@ TEST_F(CoreTest, PathTweenPassesThroughItsPoints) {
   EXPECT_NEAR(go->transform()->position().y, 0, 1e-3);
   EXPECT_NEAR(maxY, 1, 0.05);
 }
+
+TEST_F(CoreTest, TweenEndsWithItsTargetEvenWhileSomeoneHoldsAHandle) {
+  auto* go = GameObject::Create("held");
+  Ref<GameObject> handle(go);  // a live handle keeps the token, not the object
+  int updates = 0;
+  Tweens::Move(go->transform(), {1, 0, 0}, 1.f)->OnUpdate([&] { ++updates; });
+  Step(2);
+  Destroy(go);
+  Step();
+  int after = updates;
+  Step(5);
+  EXPECT_EQ(updates, after);
+  EXPECT_FALSE(handle);
+  EXPECT_EQ(Tweens::ActiveCount(), 0u);
+}
