@@ -36,9 +36,14 @@ void WritePackage(const std::string& path, const std::vector<std::pair<std::stri
   zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
   ASSERT_NE(z, nullptr);
   for (auto& [name, data] : entries) {
-    auto* copy = static_cast<char*>(malloc(data.size() + 1));
-    memcpy(copy, data.data(), data.size());
-    zip_source_t* src = zip_source_buffer(z, copy, data.size(), 1);
+    zip_source_t* src;
+    if (data.empty()) {
+      src = zip_source_buffer(z, nullptr, 0, 0);
+    } else {
+      auto* copy = static_cast<char*>(malloc(data.size()));
+      memcpy(copy, data.data(), data.size());
+      src = zip_source_buffer(z, copy, data.size(), 1);
+    }
     zip_int64_t idx = zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8);
     ASSERT_GE(idx, 0);
     if (password) {

@@ -235,17 +235,26 @@ TEST_F(SaveTest, KilledWhileSavingLeavesTheOldOrTheNewRecord) {
   int kills = 0, last = 0, attempts = 0, advanced = 0;
   auto* reader = NewManager();
   while (kills < 200) {
-    ASSERT_LT(++attempts, 2000) << "the child never got a save written";
+    ASSERT_LT(++attempts, 1000) << "the child never got a save written";
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      dup2(ready[1], STDOUT_FILENO);
+      close(ready[0]);
+      close(ready[1]);
       std::string first = std::to_string(last + 1);
       std::string folder = (dir / "save").string();
       execl(SAVE_KILL_CHILD, SAVE_KILL_CHILD, folder.c_str(), first.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    // Past the child's start-up, then anywhere inside its save loop.
-    usleep(std::uniform_int_distribution<int>(4000, 25000)(rng));
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1) << "the child did not start";
+    close(ready[0]);
+    // Anywhere inside the save loop: from before the first write to several writes later.
+    usleep(std::uniform_int_distribution<int>(0, 20000)(rng));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
