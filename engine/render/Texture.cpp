@@ -166,6 +166,24 @@ TexturePtr Textures::Load(const std::string& path) {
   return t;
 }
 
+TexturePtr Textures::LoadFromMemory(const std::string& name, const void* data, size_t size) {
+  auto& c = Cache();
+  if (auto it = c.find(name); it != c.end() && it->second) return it->second;
+  if (!data || size == 0 || size > size_t(INT32_MAX)) {
+    LogError("texture \"{}\": no picture data", name);
+    return nullptr;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
+  SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  if (!s) {
+    LogError("texture \"{}\" could not be decoded: {}", name, IMG_GetError());
+    return nullptr;
+  }
+  auto t = Texture::FromSurface(s, name);
+  c[name] = t;
+  return t;
+}
+
 void Textures::Put(const std::string& name, TexturePtr t) { Cache()[name] = std::move(t); }
 
 TexturePtr Textures::Find(const std::string& name) {

@@ -81,6 +81,9 @@ using TexturePtr = std::shared_ptr<Texture>;
 class Textures {
  public:
   static TexturePtr Load(const std::string& path);
+  // Decodes picture bytes (PNG or any format SDL_image reads, e.g. from an asset package) and
+  // caches the result under `name`; a second call with the same name returns the cached one.
+  static TexturePtr LoadFromMemory(const std::string& name, const void* data, size_t size);
   // Registers a texture made in code under a name, so scene files can refer to it.
   static void Put(const std::string& name, TexturePtr t);
   static TexturePtr Find(const std::string& name);  // cached only, no loading

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "RenderFixture.h"
+#include "engine/core/Files.h"
 #include "engine/render/Effects.h"
 
 TEST_F(RenderTest, EventsArePumpedToListenersAndQuitStopsTheEngine) {
@@ -121,6 +122,18 @@ TEST_F(RenderTest, TexturesLoadOnceAndMissingOnesAreNull) {
   EXPECT_FALSE(s->sprite.valid());
   Render();
   EXPECT_RGB_NEAR(Pixel(160, 90), 0, 0, 0, 1);
+}
+
+TEST_F(RenderTest, TexturesDecodeFromBytesAndRejectGarbage) {
+  auto bytes = yl::Files::ReadBytes(std::string(YENLO_SOURCE_DIR) + "/content/textures/sandbox/quadrants.png");
+  ASSERT_TRUE(bytes.has_value());
+  auto t = yl::Textures::LoadFromMemory("笔", bytes->data(), bytes->size());
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->width(), 128);
+  EXPECT_EQ(yl::Textures::Find("笔"), t);
+  const char junk[] = "not a picture at all";
+  EXPECT_EQ(yl::Textures::LoadFromMemory("junk", junk, sizeof junk), nullptr);
+  EXPECT_EQ(yl::Textures::LoadFromMemory("empty", nullptr, 0), nullptr);
 }
 
 TEST_F(RenderTest, TexturesSurviveTheRendererBeingReplaced) {
