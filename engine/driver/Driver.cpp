@@ -3,8 +3,11 @@
 #include <SDL2/SDL_gamecontroller.h>
 #include <SDL2/SDL_keyboard.h>
 
+#include <cxxabi.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <typeinfo>
 #include <iostream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -157,6 +160,18 @@ InputSystem& In() {
   return *in;
 }
 
+// The registered type name, else the class name without its namespaces.
+std::string TypeLabel(const Component* c) {
+  if (!c->TypeName().empty()) return c->TypeName();
+  int status = 0;
+  const char* raw = typeid(*c).name();
+  char* dem = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
+  std::string n = status == 0 && dem ? dem : raw;
+  std::free(dem);
+  if (auto p = n.rfind("::"); p != std::string::npos) n = n.substr(p + 2);
+  return n;
+}
+
 constexpr int64_t kFingerBase = 7000;  // injected finger ids, apart from real ones
 
 }  // namespace
@@ -249,7 +264,7 @@ bool DriverSystem::GetField(GameObject* go, const std::string& field, std::strin
     }
     for (auto& c : go->components()) {
       if (!c->IsAlive()) continue;
-      if (!type.empty() && c->TypeName() != type) continue;
+      if (!type.empty() && TypeLabel(c.get()) != type) continue;
       if (auto* q = dynamic_cast<IDriverQueryable*>(c.get()); q && q->DriverGet(name, out)) return true;
     }
     return false;
@@ -269,7 +284,7 @@ static nlohmann::json DumpObject(GameObject* go) {
   nlohmann::json comps = nlohmann::json::array();
   for (auto& c : go->components()) {
     if (!c->IsAlive() || dynamic_cast<Transform*>(c.get())) continue;
-    comps.push_back(c->TypeName().empty() ? std::string("?") : c->TypeName());
+    comps.push_back(TypeLabel(c.get()));
   }
   j["components"] = comps;
   if (auto* rt = go->GetComponent<RectTransform>()) {
@@ -747,6 +762,9 @@ std::unique_ptr<DriverSystem::Action> DriverSystem::Make(const Line& l) {
 }
 
 // ---- the system ----
+
+DriverSystem::DriverSystem() = default;
+DriverSystem::~DriverSystem() = default;
 
 bool DriverSystem::Load(const std::string& text, const std::string& source, std::string& error) {
   source_ = source;

@@ -24,6 +24,8 @@ class IDriverQueryable {
 
 class DriverSystem : public System {
  public:
+  DriverSystem();
+  ~DriverSystem() override;
   const char* Name() const override { return "driver"; }
   void Init() override;
   void BeginFrame() override;

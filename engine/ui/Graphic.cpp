@@ -251,7 +251,8 @@ void Image::ReadSettings(SettingsReader& r) {
   Graphic::ReadSettings(r);
   ReadSpriteSetting(r, "sprite", sprite);
   std::string s;
-  if (r.Read("type", s))
+  // "type" names the component in scene files, so the kind of image is "imageType".
+  if (r.Read("imageType", s))
     type = s == "sliced" ? ImageType::Sliced : s == "tiled" ? ImageType::Tiled : s == "filled" ? ImageType::Filled
                                                                                 : ImageType::Simple;
   if (r.Read("fillMethod", s))

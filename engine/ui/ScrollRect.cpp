@@ -100,9 +100,9 @@ Vec2 ScrollRect::normalizedPosition() {
   Bounds(view, cb);
   Vec2 n{0, 0};
   if (cb.w > view.w + 1e-3f) n.x = (view.x - cb.x) / (cb.w - view.w);
-  else n.x = view.x > cb.x ? 1.f : 0.f;
+  else n.x = view.x > cb.x + 0.01f ? 1.f : 0.f;
   if (cb.h > view.h + 1e-3f) n.y = (view.y - cb.y) / (cb.h - view.h);
-  else n.y = view.y > cb.y ? 1.f : 0.f;
+  else n.y = view.y > cb.y + 0.01f ? 1.f : 0.f;
   return n;
 }
 

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/driver/Driver.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+
+using namespace yl;
+namespace fs = std::filesystem;
+
+// A component that shows a counter to the driver.
+class Counter : public Component, public IDriverQueryable {
+ public:
+  int clicks = 0;
+  bool DriverGet(const std::string& name, std::string& out) const override {
+    if (name != "clicks") return false;
+    out = std::to_string(clicks);
+    return true;
+  }
+};
+
+// The engine as the game runs it (window, input, UI, physics and the driver), headless.
+class DriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Logger::SetQuiet(true);
+    out = fs::temp_directory_path() / ("yl_drive_" + std::to_string(::getpid()));
+    fs::create_directories(out);
+    logId = Logger::AddListener([this](LogType t, const std::string& m, const std::string&) {
+      if (t == LogType::Error) errors.push_back(m);
+    });
+  }
+  void TearDown() override {
+    Logger::RemoveListener(logId);
+    Engine::Get().Shutdown();
+    fs::remove_all(out);
+  }
+  // Starts the systems; `scene` is loaded from the data folder when given.
+  DriverSystem* Start(const std::string& scene = "") {
+    EngineOptions o;
+    o.headless = true;
+    o.dataDir = YENLO_DATA_DIR;
+    o.saveDir = out.string();
+    Engine::Get().Configure(o);
+    World::Get().Reset();
+    Time::Reset();
+    Engine::Get().AddSystem(std::make_unique<RenderSystem>());
+    auto d = std::make_unique<DriverSystem>();
+    DriverSystem* drv = d.get();
+    Engine::Get().AddSystem(std::move(d));
+    Engine::Get().AddSystem(std::make_unique<InputSystem>());
+    Engine::Get().AddSystem(std::make_unique<UISystem>());
+    Engine::Get().AddSystem(std::make_unique<PhysicsSystem>());
+    if (!scene.empty()) EXPECT_TRUE(World::Get().LoadSceneNow(scene));
+    return drv;
+  }
+  // Runs frames until the engine quits (or the limit); returns the exit code.
+  int Run(int maxFrames = 3000) {
+    for (int i = 0; i < maxFrames && !Engine::Get().QuitRequested(); ++i) Engine::Get().Frame(1.f / 60.f);
+    return Engine::Get().QuitRequested() ? Engine::Get().ExitCode() : -1;
+  }
+  // A canvas with a button that counts its clicks.
+  Counter* ButtonScene() {
+    auto* c = GameObject::Create("Canvas");
+    c->AddComponent<Canvas>();
+    GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+    auto* b = GameObject::Create("Button", c->transform());
+    auto* rt = b->AddComponent<RectTransform>();
+    rt->sizeDelta = {300, 120};
+    b->AddComponent<Image>();
+    auto* counter = b->AddComponent<Counter>();
+    b->AddComponent<Button>()->onClick += [counter] { ++counter->clicks; };
+    return counter;
+  }
+  fs::path out;
+  std::vector<std::string> errors;
+  int logId = 0;
+};
+
+TEST_F(DriverTest, TapsReachTheGameThroughTheInputQueue) {
+  DriverSystem* drv = Start();
+  Counter* counter = ButtonScene();
+  std::string err;
+  ASSERT_TRUE(drv->Load("wait frames 1\ntap Button\n  # a comment\n\ntap Canvas/Button\nwait frames 2\n"
+                        "expect field Button clicks 2\nexpect field Button Counter.clicks 2\nquit 0\n",
+                        "taps", err))
+      << err;
+  EXPECT_EQ(Run(), 0) << drv->FailureMessage();
+  EXPECT_EQ(counter->clicks, 2);
+  EXPECT_FALSE(drv->Failed());
+}
+
+TEST_F(DriverTest, AFailedExpectationNamesTheLineAndQuitsWithOne) {
+  DriverSystem* drv = Start();
+  ButtonScene();
+  std::string err;
+  ASSERT_TRUE(drv->Load("wait frames 1\n\nexpect field Button clicks 5\nlog never\n", "counts.drive", err));
+  EXPECT_EQ(Run(), 1);
+  EXPECT_TRUE(drv->Failed());
+  EXPECT_NE(drv->FailureMessage().find("counts.drive:3:"), std::string::npos) << drv->FailureMessage();
+  EXPECT_NE(drv->FailureMessage().find("\"0\""), std::string::npos) << drv->FailureMessage();
+}
+
+TEST_F(DriverTest, AWaitThatTimesOutFails) {
+  DriverSystem* drv = Start();
+  ButtonScene();
+  std::string err;
+  ASSERT_TRUE(drv->Load("wait until exists Nothing timeout 0.5\n", "wait", err));
+  int frames = 0;
+  while (!Engine::Get().QuitRequested() && frames < 200) {
+    Engine::Get().Frame(1.f / 60.f);
+    ++frames;
+  }
+  EXPECT_EQ(Engine::Get().ExitCode(), 1);
+  EXPECT_GE(frames, 30);  // it waited half a second of frames first
+  EXPECT_LE(frames, 35);
+  EXPECT_NE(drv->FailureMessage().find("timed out"), std::string::npos);
+}
+
+TEST_F(DriverTest, BadScriptsAreRefusedBeforeAnythingRuns) {
+  DriverSystem* drv = Start();
+  struct Case {
+    const char* text;
+    const char* says;
+  } cases[] = {
+      {"tap 10\n", "X and Y"},
+      {"wait soon\n", "number"},
+      {"key press NoSuchKey\n", "unknown key"},
+      {"jump 3\n", "unknown command"},
+      {"tap Button finger 12\n", "finger"},
+      {"log \"unclosed\n", "quote"},
+  };
+  for (auto& c : cases) {
+    std::string err;
+    EXPECT_FALSE(drv->Load(std::string("wait 1\n") + c.text, "bad.drive", err)) << c.text;
+    EXPECT_NE(err.find("bad.drive:2:"), std::string::npos) << err;
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+  }
+}
+
+TEST_F(DriverTest, AmbiguousNamesNeedAPath) {
+  Start();
+  GameObject::Create("Twin");
+  GameObject::Create("Twin");
+  auto* p = GameObject::Create("Parent");
+  GameObject::Create("Twin", p->transform());
+  std::string err;
+  EXPECT_EQ(DriverSystem::FindObject("Twin", err), nullptr);
+  EXPECT_NE(err.find("3 objects"), std::string::npos);
+  EXPECT_NE(DriverSystem::FindObject("Parent/Twin", err), nullptr);
+}
+
+TEST_F(DriverTest, KeysAndPadReachTheNamedButtons) {
+  DriverSystem* drv = Start();
+  std::string err;
+  ASSERT_TRUE(drv->Load("key down Return\nwait frames 1\nkey up Return\npad press a\nwait frames 3\nquit\n", "keys", err));
+  int submits = 0;
+  for (int i = 0; i < 20 && !Engine::Get().QuitRequested(); ++i) {
+    Engine::Get().Frame(1.f / 60.f);
+    if (Input::GetButtonDown("Submit")) ++submits;
+  }
+  EXPECT_EQ(submits, 2);
+}
+
+TEST_F(DriverTest, SandboxWidgetsScriptRunsWithScreenshotsAndDump) {
+  if (!fs::exists(fs::path(YENLO_DATA_DIR) / "scenes" / "sandbox.json")) GTEST_SKIP() << "no cooked sandbox scene";
+  DriverSystem* drv = Start("sandbox");
+  auto text = std::ifstream(fs::path(YENLO_SOURCE_DIR) / "tests/play/sandbox_ui.drive");
+  std::string script((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+  // Pictures go to our folder.
+  std::string cwd = fs::current_path();
+  fs::current_path(out);
+  std::string err;
+  ASSERT_TRUE(drv->Load(script, "sandbox_ui.drive", err)) << err;
+  int code = Run();
+  fs::current_path(cwd);
+  EXPECT_EQ(code, 0) << drv->FailureMessage();
+  EXPECT_TRUE(fs::exists(out / "sandbox_ui_start.png"));
+  EXPECT_TRUE(fs::exists(out / "sandbox_ui_end.png"));
+  auto dump = nlohmann::json::parse(std::ifstream(out / "sandbox_ui.json"));
+  EXPECT_FALSE(dump["scenes"].empty());
+  if (const char* keep = std::getenv("YL_KEEP_DRIVE_OUTPUT"))
+    for (auto* f : {"sandbox_ui_start.png", "sandbox_ui_end.png", "sandbox_ui.json"})
+      fs::copy_file(out / f, fs::path(keep) / f, fs::copy_options::overwrite_existing);
+}
