@@ -11,7 +11,7 @@ namespace yl {
 
 namespace {
 std::vector<std::string>& LayerNames() {
-  static std::vector<std::string> n = {"Background", "Default", "AI_NPC", "SceneGo", "Player", "OverPlayer"};
+  static std::vector<std::string> n = {"Default", "Background", "AI_NPC", "SceneGo", "Player", "OverPlayer"};
   return n;
 }
 uint64_t& Serial() {
@@ -32,7 +32,7 @@ int SortingLayers::IndexOf(const std::string& name) {
   return int(it - n.begin());
 }
 void SortingLayers::ResetToDefault() {
-  LayerNames() = {"Background", "Default", "AI_NPC", "SceneGo", "Player", "OverPlayer"};
+  LayerNames() = {"Default", "Background", "AI_NPC", "SceneGo", "Player", "OverPlayer"};
 }
 
 Renderer::Renderer() : material_(Materials::Default()), serial_(++Serial()) {}

@@ -22,7 +22,7 @@ class SortingLayers {
   static const std::vector<std::string>& Names();
   static void Set(std::vector<std::string> names);
   static int IndexOf(const std::string& name);  // place in the list; Default's place if unknown
-  static void ResetToDefault();  // "Background", "Default", "AI_NPC", "SceneGo", "Player", "OverPlayer"
+  static void ResetToDefault();  // "Default", "Background", "AI_NPC", "SceneGo", "Player", "OverPlayer"
 };
 
 struct RenderContext {

@@ -66,6 +66,18 @@ void EmitEffectQuad(DrawList& dl, const EffectQuad& q, const MaterialParams& p, 
   float ox = p.offsetX + p.mainTexOffset.x, oy = -(p.offsetY + p.mainTexOffset.y);  // uv y runs down
   bool wrap = ox != 0 || oy != 0 || p.mainTexScale.x != 1 || p.mainTexScale.y != 1;
   bool effects = p.NeedsGrid(), shine = p.HasShine();
+  if (!effects && !shine && !wrap) {
+    // the common case: one quad, no grid
+    float u0 = U.x, u1 = U.x + U.w, v0 = U.y, v1 = U.y + U.h;
+    if (q.flipX) std::swap(u0, u1);
+    if (q.flipY) std::swap(v0, v1);
+    Vec2 pos[4] = {toScreen.Apply({L.x, L.y + L.h}), toScreen.Apply({L.x + L.w, L.y + L.h}),
+                   toScreen.Apply({L.x + L.w, L.y}), toScreen.Apply({L.x, L.y})};
+    Vec2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    Color col[4] = {base, base, base, base};
+    dl.AddQuad(tex, pos, uv, col, p.blend);
+    return;
+  }
   int n = effects || shine ? (p.fade > 0 ? 16 : 10) : 1;
   std::vector<float> cs = Breaks(n, wrap, U.x + ox, U.w), rs = Breaks(n, wrap, U.y + oy, U.h);
 

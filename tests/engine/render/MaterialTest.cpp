@@ -28,6 +28,19 @@ TEST_F(MaterialTest, PlainSpriteShowsItsPictureTheRightWayUp) {
   EXPECT_RGB_NEAR(Pixel(20, 20), 0, 0, 0, 1);
 }
 
+TEST_F(MaterialTest, FlipsMirrorThePictureInPlace) {
+  auto* s = Quadrants();
+  s->flipX = true;
+  Render();
+  EXPECT_RGB_NEAR(Pixel(kLeft, kTop), 40, 200, 60, 3);    // green now top-left
+  EXPECT_RGB_NEAR(Pixel(kRight, kBottom), 40, 80, 230, 3);  // blue bottom-right
+  s->flipX = false;
+  s->flipY = true;
+  Render();
+  EXPECT_RGB_NEAR(Pixel(kLeft, kTop), 40, 80, 230, 3);     // blue now top-left
+  EXPECT_RGB_NEAR(Pixel(kRight, kTop), 240, 220, 40, 3);
+}
+
 TEST_F(MaterialTest, AlphaAndColorMultiply) {
   auto* s = Quadrants();
   s->material()->SetFloat("_Alpha", 0.5f);

@@ -46,7 +46,7 @@ TEST_F(SortingTest, LayerThenOrderThenDepth) {
       {"scene_low", "SceneGo", 1, -20},
       {"default", "Default", 999, 0},
   });
-  std::vector<std::string> want = {"bg", "default", "npc", "scene_low", "scene_far", "scene_near", "player", "over"};
+  std::vector<std::string> want = {"default", "bg", "npc", "scene_low", "scene_far", "scene_near", "player", "over"};
   EXPECT_EQ(names, want);
 }
 
