@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Registry.h"
@@ -234,6 +235,22 @@ void ParticleSystem::ReadSettings(SettingsReader& r) {
   if (r.Read("blend", bl)) blend = bl == "additive" ? BlendMode::Additive : BlendMode::Alpha;
 }
 
+bool ParticleSystem::InvokeAction(const std::string& action, const std::vector<std::string>& args) {
+  if (action == "Play") Play();
+  else if (action == "Stop") Stop(false);
+  else if (action == "StopAndClear") Stop(true);
+  else if (action == "Pause") Pause();
+  else if (action == "Clear") Clear();
+  else if (action == "Emit") {
+    int n = 1;
+    if (!args.empty()) n = std::clamp(std::atoi(args[0].c_str()), 0, maxParticles);
+    Emit(n);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // ---- trails ----
 
 void TrailRenderer::Clear() { points_.clear(); }
@@ -278,6 +295,14 @@ void TrailRenderer::Emit(RenderContext& ctx) {
     }
   }
   ctx.list->AddMesh(tex, v.data(), int(v.size()), idx.data(), int(idx.size()), mp.blend);
+}
+
+bool TrailRenderer::InvokeAction(const std::string& action, const std::vector<std::string>&) {
+  if (action == "Clear") Clear();
+  else if (action == "StartEmitting") emitting = true;
+  else if (action == "StopEmitting") emitting = false;
+  else return false;
+  return true;
 }
 
 void TrailRenderer::ReadSettings(SettingsReader& r) {

@@ -69,6 +69,8 @@ class ParticleSystem : public Renderer {
   void Update() override;
   void ReadSettings(SettingsReader& r) override;
   void Emit(RenderContext& ctx) override;
+  // Scene-wired actions: "Play", "Stop", "StopAndClear", "Pause", "Clear", "Emit" (count).
+  bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
 
  private:
   void Spawn();
@@ -94,6 +96,8 @@ class TrailRenderer : public Renderer {
 
   void LateUpdate() override;
   void ReadSettings(SettingsReader& r) override;
+  // Scene-wired actions: "Clear", "StartEmitting", "StopEmitting".
+  bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
   void Emit(RenderContext& ctx) override;
 
  private:

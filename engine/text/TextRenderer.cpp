@@ -54,6 +54,12 @@ void TextRenderer::Emit(RenderContext& ctx) {
   }
 }
 
+bool TextRenderer::InvokeAction(const std::string& action, const std::vector<std::string>& args) {
+  if (action != "SetText") return false;
+  SetText(args.empty() ? std::string() : args[0]);
+  return true;
+}
+
 static TextAlign ParseAlign(const std::string& s) {
   if (s == "center" || s == "middle") return TextAlign::Center;
   if (s == "right") return TextAlign::Right;

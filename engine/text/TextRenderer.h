@@ -25,6 +25,8 @@ class TextRenderer : public Renderer {
 
   void ReadSettings(SettingsReader& r) override;
   void Emit(RenderContext& ctx) override;
+  // Scene-wired action "SetText" (the text).
+  bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
   uint64_t BatchTextureId() const override {
     return !layout_.quads.empty() && layout_.quads[0].texture ? layout_.quads[0].texture->id() : 0;
   }

@@ -81,6 +81,20 @@ TEST_F(ParticleTest, WorldSpaceParticlesStayBehindAMovingEmitter) {
   EXPECT_NEAR(local->particles()[0].pos.x, 0, 1e-3);  // relative to the emitter, so it moved along
 }
 
+TEST_F(ParticleTest, SceneWiredActionsDriveTheSystem) {
+  auto* p = Make();
+  EXPECT_TRUE(p->gameObject()->InvokeAction("Emit", {"7"}));
+  EXPECT_EQ(p->particleCount(), 7);
+  EXPECT_TRUE(p->gameObject()->InvokeAction("Emit", {"-3"}));  // nonsense counts emit nothing
+  EXPECT_EQ(p->particleCount(), 7);
+  EXPECT_TRUE(p->gameObject()->InvokeAction("StopAndClear", {}));
+  EXPECT_EQ(p->particleCount(), 0);
+  EXPECT_FALSE(p->isEmitting());
+  EXPECT_TRUE(p->gameObject()->InvokeAction("Play", {}));
+  EXPECT_TRUE(p->isEmitting());
+  EXPECT_FALSE(p->gameObject()->InvokeAction("Explode", {}));
+}
+
 TEST_F(ParticleTest, ParticlesAreDrawn) {
   MakeCamera(1);
   auto* p = Make();
