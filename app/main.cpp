@@ -1,9 +1,12 @@
 // Yenlo: flags, then the engine starts the boot scene.
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/render/RenderSystem.h"
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -25,6 +28,10 @@ int main(int argc, char** argv) {
   }
   auto& engine = yl::Engine::Get();
   engine.Configure(opt);
+  // The window comes first: input and the UI hook into it as they start.
+  auto names = yl::SystemRegistry::Names();
+  if (std::find(names.begin(), names.end(), "RenderSystem") == names.end())
+    engine.AddSystem(std::make_unique<yl::RenderSystem>());
   yl::SystemRegistry::CreateAll();
   return engine.Run();
 }
