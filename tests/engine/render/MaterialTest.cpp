@@ -121,6 +121,41 @@ TEST_F(MaterialTest, ShineBrightensItsBandOnly) {
   EXPECT_RGB_NEAR(Pixel(kLeft - 20, kBottom + 20), 40, 80, 230, 4);
 }
 
+TEST_F(MaterialTest, ClipUvDownCutsTheBottomAway) {
+  auto* s = Quadrants();
+  s->material()->SetFloat("_ClipUvDown", 0.5f);
+  Render();
+  EXPECT_RGB_NEAR(Pixel(kLeft, kTop), 230, 40, 40, 3);     // the top half stays where it was
+  EXPECT_RGB_NEAR(Pixel(kLeft, kBottom), 0, 0, 0, 1);      // the bottom half is gone
+  s->material()->SetFloat("_ClipUvDown", 0);
+  Render();
+  EXPECT_RGB_NEAR(Pixel(kLeft, kBottom), 40, 80, 230, 3);  // risen again
+}
+
+TEST_F(MaterialTest, DistortionMovesThePictureAndZeroLeavesItExact) {
+  auto* s = Quadrants();
+  auto snapshot = [&] {
+    std::vector<uint32_t> px;
+    for (int y = 20; y < 160; y += 2)
+      for (int x = 90; x < 230; x += 2) {
+        SDL_Color c = Pixel(x, y);
+        px.push_back(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+      }
+    return px;
+  };
+  Render();
+  auto plain = snapshot();
+  s->material()->SetFloat("_DistortAmount", 2);
+  Render();
+  auto wobbly = snapshot();
+  int changed = 0;
+  for (size_t i = 0; i < plain.size(); ++i) changed += plain[i] != wobbly[i];
+  EXPECT_GT(changed, 100);
+  s->material()->SetFloat("_DistortAmount", 0);
+  Render();
+  EXPECT_EQ(snapshot(), plain);
+}
+
 TEST_F(MaterialTest, OwnMaterialCopyLeavesTheSharedOneAlone) {
   auto shared = yl::Materials::Get("test_shared");
   shared->SetFloat("_Alpha", 1);
