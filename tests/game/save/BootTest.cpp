@@ -1,4 +1,7 @@
+#include <functional>
 #include <random>
+#include <set>
+
 
 #include "engine/core/Engine.h"
 #include "game/core/EncryptUtility.h"
@@ -9,7 +12,40 @@
 
 namespace {
 
-// The real boot scene and keys, in a temporary data folder.
+// The real boot scene with only the application core's and the save's objects: the boot runs the
+// managers that exist, and the other managers have their own tests.
+std::string LinkedPartOfBootScene() {
+  static const std::set<std::string> kOurs = {"GameInit",   "GameManager", "MonoUpdateCenter",
+                                              "ABManager",  "SDKManager",  "GameDataManager"};
+  auto scene = nlohmann::json::parse(*yl::Files::ReadText(YENLO_SOURCE_DIR "/content/scenes/00_1GameInit.json"));
+  std::set<std::string> dropped;
+  std::function<void(nlohmann::json&)> prune = [&](nlohmann::json& list) {
+    for (auto it = list.begin(); it != list.end();) {
+      bool known = false;
+      for (auto& c : (*it)["components"]) known |= kOurs.count(c["type"].get<std::string>()) > 0;
+      if (!known) {
+        if (it->contains("id")) dropped.insert((*it)["id"].get<std::string>());
+        it = list.erase(it);
+        continue;
+      }
+      if (it->contains("children")) prune((*it)["children"]);
+      ++it;
+    }
+  };
+  prune(scene["objects"]);
+  std::function<void(nlohmann::json&)> unlink = [&](nlohmann::json& list) {
+    for (auto& o : list) {
+      for (auto& c : o["components"])
+        for (auto& [k, v] : c.items())
+          if (v.is_string() && dropped.count(v.get<std::string>())) v = nullptr;
+      if (o.contains("children")) unlink(o["children"]);
+    }
+  };
+  unlink(scene["objects"]);
+  return scene.dump();
+}
+
+// The boot scene and keys, in a temporary data folder.
 class BootTest : public GameTest {
  protected:
   nlohmann::json keys;
@@ -19,7 +55,7 @@ class BootTest : public GameTest {
     GameManager::ResetForNewRun();
     GameDataManager::ResetSingleton();
     keys = nlohmann::json::parse(*yl::Files::ReadText(YENLO_SOURCE_DIR "/content/keys.json"));
-    Write("data/scenes/00_1GameInit.json", *yl::Files::ReadText(YENLO_SOURCE_DIR "/content/scenes/00_1GameInit.json"));
+    Write("data/scenes/00_1GameInit.json", LinkedPartOfBootScene());
     Write("data/scenes/sandbox.json", R"({"objects":[{"name":"sandbox marker"}]})");
     sub = GameManager::OnGameInit.Subscribe([this] { ++inits; });
     yl::Time::targetFrameRate = 0;
@@ -118,7 +154,7 @@ TEST_F(BootTest, UnusableConfigIsLoggedAndTheBootGoesOnWithDefaults) {
     LogCapture log;
     Boot();
     auto errors = log.Of(yl::LogType::Error);
-    ASSERT_EQ(errors.size(), 1u);
+    ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
     EXPECT_EQ(errors[0].rfind(c.expect, 0), 0u) << errors[0];
     ASSERT_NE(GameManager::AppConfig(), nullptr);
     EXPECT_EQ(GameManager::AppConfig()->Fps, 30);
