@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/text/GlyphPrewarm.h"
 
 namespace yl {
 
@@ -79,6 +80,7 @@ Font* Fonts::Get(const std::string& family, int size, int style) {
   if (auto it = cache.find(key); it != cache.end()) return it->second.get();
   if (Failed().count(family)) return nullptr;
   if (!EnsureTtf()) return nullptr;
+  InstallGlyphPrewarm();
   std::string path = Resolve(family);
   if (path.empty()) {
     LogError("font \"{}\" not found (data folder fonts/ or the system folders)", family);

@@ -87,13 +87,4 @@ void TextRenderer::ReadSettings(SettingsReader& r) {
   InstallSceneHook();
 }
 
-void TextRenderer::InstallSceneHook() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  World::Get().sceneLoaded.Subscribe([](const std::string&) {
-    for (TextRenderer* t : FindObjectsOfType<TextRenderer>(true)) t->Layout();
-  });
-}
-
 }  // namespace yl

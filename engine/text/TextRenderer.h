@@ -5,11 +5,12 @@
 #include <functional>
 
 #include "engine/render/Renderer.h"
+#include "engine/text/GlyphPrewarm.h"
 #include "engine/text/TextLayout.h"
 
 namespace yl {
 
-class TextRenderer : public Renderer {
+class TextRenderer : public Renderer, public GlyphSource {
  public:
   TextStyle style;
   float pixelsPerUnit = 100;
@@ -31,8 +32,9 @@ class TextRenderer : public Renderer {
     return !layout_.quads.empty() && layout_.quads[0].texture ? layout_.quads[0].texture->id() : 0;
   }
 
-  // Subscribes the prewarm to scene loads (once per run).
-  static void InstallSceneHook();
+  void PrewarmGlyphs() override { Layout(); }
+  // Subscribes the prewarm to scene loads (once per run; see GlyphPrewarm.h).
+  static void InstallSceneHook() { InstallGlyphPrewarm(); }
 
  private:
   std::string text_;
