@@ -1,0 +1,58 @@
+#include "game/ui/UI_Audio.h"
+
+#include "engine/core/Registry.h"
+#include "game/audio/AudioManager.h"
+#include "game/ui/UGUIExtension.h"
+
+void UI_Audio::Init() {
+  AudioManager* am = AudioManager::Ins();
+  if (auto* s = sliderVolume.Get(); s && am) s->SetValueWithoutNotify(am->GetBgmVolume());
+  bool desktop = uiutil::IsDesktop();
+  if (auto* g = desktopLevels.Get()) g->SetActive(desktop);
+  if (am) {
+    if (auto* s = sliderEffects.Get()) s->SetValueWithoutNotify(am->GetEffectsVolume());
+    if (auto* s = sliderVoice.Get()) s->SetValueWithoutNotify(am->GetVoiceVolume());
+  }
+  if (auto* cg = cg_UI_SetVolume.Get()) UGUIExtension::SetCanvasGroup(cg, 0.f, false, false);
+  if (bound_) return;
+  bound_ = true;
+  if (auto* s = sliderVolume.Get()) s->onValueChanged.Subscribe([this](float v) { OnChanveVolume(v); }, this);
+  if (auto* s = sliderEffects.Get())
+    s->onValueChanged.Subscribe([](float v) {
+      if (auto* a = AudioManager::Ins()) a->SetEffectsVolume(v, false);
+    }, this);
+  if (auto* s = sliderVoice.Get())
+    s->onValueChanged.Subscribe([](float v) {
+      if (auto* a = AudioManager::Ins()) a->SetVoiceVolume(v, false);
+    }, this);
+  if (auto* b = btnHide.Get()) b->onClick.Subscribe([this] { Hide(); }, this);
+}
+
+void UI_Audio::OnChanveVolume(float value) {
+  if (auto* am = AudioManager::Ins()) am->SetBgmVolume(uiutil::RoundToEven(value));
+}
+
+void UI_Audio::ShowPanel(bool, Action) {
+  if (auto* cg = cg_UI_SetVolume.Get()) UGUIExtension::DOFade(cg, 1, 0.3f, true);
+}
+
+void UI_Audio::HidePanel(bool, Action) {
+  if (auto* cg = cg_UI_SetVolume.Get()) UGUIExtension::DOFade(cg, 0, 0.3f, false);
+  if (auto* am = AudioManager::Ins()) {
+    am->SaveBgmVolume();
+    if (auto* s = sliderEffects.Get()) am->SetEffectsVolume(s->value(), true);
+    if (auto* s = sliderVoice.Get()) am->SetVoiceVolume(s->value(), true);
+  }
+}
+
+void UI_Audio::ReadSettings(yl::SettingsReader& r) {
+  UI_PanelBase::ReadSettings(r);
+  r.ReadRef("cg_UI_SetVolume", cg_UI_SetVolume);
+  r.ReadRef("sliderVolume", sliderVolume);
+  r.ReadRef("sliderEffects", sliderEffects);
+  r.ReadRef("sliderVoice", sliderVoice);
+  r.ReadRef("desktopLevels", desktopLevels);
+  r.ReadRef("btnHide", btnHide);
+}
+
+YL_REGISTER_COMPONENT(UI_Audio);
