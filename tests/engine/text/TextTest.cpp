@@ -3,6 +3,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -49,6 +50,23 @@ TEST_F(TextTest, BothFacesOpenAndTheUiFaceIsSimplifiedChinese) {
   EXPECT_TRUE(ui->HasGlyph(U'笔'));
   EXPECT_TRUE(story->HasGlyph(U'笔'));
   EXPECT_EQ(yl::Fonts::Get("NoSuchFamily", 20), nullptr);
+}
+
+TEST_F(TextTest, FontsComeFromTheDataFolderFirst) {
+  namespace fs = std::filesystem;
+  fs::path data = fs::temp_directory_path() / ("yl_fonts_" + std::to_string(::getpid()));
+  fs::create_directories(data / "fonts");
+  fs::copy_file("/usr/share/fonts/truetype/lxgw-wenkai/LXGWWenKai-Regular.ttf", data / "fonts/LXGWWenKai-Regular.ttf",
+                fs::copy_options::overwrite_existing);
+  yl::Paths::streamingAssets = data.string();
+  EXPECT_EQ(yl::Fonts::Resolve(yl::Fonts::kStory), (data / "fonts/LXGWWenKai-Regular.ttf").string());
+  // not shipped there: the system folder serves
+  EXPECT_EQ(yl::Fonts::Resolve(yl::Fonts::kUi), "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
+  yl::Fonts::Register("Missing", "NoSuchFont.ttf");
+  EXPECT_EQ(yl::Fonts::Resolve("Missing"), "");
+  EXPECT_EQ(yl::Fonts::Get("Missing", 20), nullptr);
+  yl::Paths::streamingAssets = std::string(YENLO_SOURCE_DIR) + "/content";
+  fs::remove_all(data);
 }
 
 TEST_F(TextTest, OneQuadPerVisibleCharacterWithItsSourceIndex) {
