@@ -172,6 +172,11 @@ void RenderSystem::HandleEvent(const SDL_Event& e) {
       else if (e.window.event == SDL_WINDOWEVENT_RESTORED) Engine::Get().NotifyPause(false);
       else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized.Invoke(OutputSize());
       break;
+    case SDL_RENDER_DEVICE_RESET:
+      // every texture of the renderer is gone (lost device): make them again from their pixels
+      lightMap_.reset();
+      Texture::ReleaseAllNatives();
+      break;
     case SDL_KEYDOWN:
       if (!e.key.repeat && MatchesFullscreenKey(e.key)) SetFullscreen(!fullscreen_);
       break;

@@ -124,6 +124,27 @@ TEST_F(RenderTest, TexturesLoadOnceAndMissingOnesAreNull) {
   EXPECT_RGB_NEAR(Pixel(160, 90), 0, 0, 0, 1);
 }
 
+TEST_F(RenderTest, UnusedTexturesAreForgottenAndUsedOnesKept) {
+  auto kept = yl::Textures::Load("textures/sandbox/white.png");
+  yl::Textures::Load("textures/sandbox/glow.png");  // nobody holds it
+  yl::Textures::Load("textures/sandbox/nothing-here.png");  // a remembered failure
+  EXPECT_EQ(yl::Textures::UnloadUnused(), 2u);
+  EXPECT_EQ(yl::Textures::Find("textures/sandbox/white.png"), kept);
+  EXPECT_EQ(yl::Textures::Find("textures/sandbox/glow.png"), nullptr);
+}
+
+TEST_F(RenderTest, LostDeviceTexturesAreMadeAgain) {
+  MakeCamera(1);
+  MakeSprite(White(), {0, 0, 0}, 16, {0, 1, 0, 1});
+  Render();
+  SDL_Event e{};
+  e.type = SDL_RENDER_DEVICE_RESET;
+  SDL_PushEvent(&e);
+  rs->BeginFrame();
+  Render();
+  EXPECT_RGB_NEAR(Pixel(160, 90), 0, 255, 0, 1);
+}
+
 TEST_F(RenderTest, TexturesDecodeFromBytesAndRejectGarbage) {
   auto bytes = yl::Files::ReadBytes(std::string(YENLO_SOURCE_DIR) + "/content/textures/sandbox/quadrants.png");
   ASSERT_TRUE(bytes.has_value());
