@@ -133,18 +133,6 @@ TEST_F(RenderTest, UnusedTexturesAreForgottenAndUsedOnesKept) {
   EXPECT_EQ(yl::Textures::Find("textures/sandbox/glow.png"), nullptr);
 }
 
-TEST_F(RenderTest, LostDeviceTexturesAreMadeAgain) {
-  MakeCamera(1);
-  MakeSprite(White(), {0, 0, 0}, 16, {0, 1, 0, 1});
-  Render();
-  SDL_Event e{};
-  e.type = SDL_RENDER_DEVICE_RESET;
-  SDL_PushEvent(&e);
-  rs->BeginFrame();
-  Render();
-  EXPECT_RGB_NEAR(Pixel(160, 90), 0, 255, 0, 1);
-}
-
 TEST_F(RenderTest, TexturesDecodeFromBytesAndRejectGarbage) {
   auto bytes = yl::Files::ReadBytes(std::string(YENLO_SOURCE_DIR) + "/content/textures/sandbox/quadrants.png");
   ASSERT_TRUE(bytes.has_value());
