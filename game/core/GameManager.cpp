@@ -167,9 +167,3 @@ void GameInit::Awake() {
 
 void GameInit::OnDestroy() { GameManager::OnGameInit.UnsubscribeOwner(this); }
 
-std::string GameUtility::GetCurrentSceneName() {
-  auto* s = yl::World::Get().ActiveScene();
-  return s ? s->name() : std::string();
-}
-
-void GameUtility::LoadScene(const std::string& sceneName) { yl::World::Get().LoadScene(sceneName); }

@@ -6,11 +6,16 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Tween.h"
 #include "game/core/ABManager.h"
 #include "game/core/AppConfig.h"
 #include "game/core/IManager.h"
 #include "game/core/MonoSingleton.h"
 #include "game/core/SDKManager.h"
+
+namespace yl {
+class Renderer;
+}
 
 class GameDataManager;
 class AudioManager;
@@ -84,4 +89,13 @@ struct GameUtility {
   static std::string GetCurrentSceneName();
   // Replaces every loaded scene (persistent objects stay) at the end of the frame.
   static void LoadScene(const std::string& sceneName);
+
+  // Fades a skeleton mesh through its per-renderer "_Color" (premultiplied: value x rgb, value),
+  // starting from the shared material's colour; the tween ends with the renderer. isDisable
+  // switches the renderer's object off when the fade completes.
+  static yl::TweenPtr FadeSkelMeshRenderer(yl::Renderer* meshRenderer, float startValue, float endValue,
+                                           float duration, bool isDisable);
+  static void SetSkelMeshRendererColor(yl::Renderer* meshRenderer, yl::Color color);
+  // Sets the alpha of the renderer's own material colour, keeping its red, green and blue.
+  static void FadeSkelMeshRendererUpdate(yl::Renderer* meshRenderer, float alpha);
 };
