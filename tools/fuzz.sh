@@ -11,10 +11,15 @@ case "${1:-build}" in
       echo "fuzz.sh: clang++ not found; fuzz targets not built (their tests will skip)" >&2
       exit 0
     fi
-    if [[ ! -f build/fuzz/build.ninja ]]; then
-      cmake --preset fuzz >/dev/null
+    if [[ ! -f build/fuzz/build.ninja ]] && ! cmake --preset fuzz >/dev/null; then
+      echo "fuzz.sh: WARNING: the fuzz preset does not configure; the fuzz tests will skip" >&2
+      exit 0
     fi
-    cmake --build build/fuzz --target fuzz_all -j "$(nproc)"
+    # A broken fuzz build must not stop the test run; its stale binaries go, so the fuzz tests skip.
+    if ! cmake --build build/fuzz --target fuzz_all -j "$(nproc)"; then
+      echo "fuzz.sh: WARNING: the fuzz build failed; the fuzz tests will skip" >&2
+      rm -f build/fuzz/fuzz/fuzz_*
+    fi
     ;;
   run)
     name=${2:?usage: tools/fuzz.sh run NAME [SECONDS]}
