@@ -20,6 +20,7 @@
 
 #if __has_include("engine/physics/Rigidbody2D.h") && !defined(YL_BENCH_NO_PHYSICS)
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #define YL_BENCH_PHYSICS 1
 #endif
@@ -76,11 +77,15 @@ Scene& Setup() {
     t->SetText(line);
   }
 #ifdef YL_BENCH_PHYSICS
+  yl::Engine::Get().AddSystem(std::make_unique<yl::PhysicsSystem>());
+  auto* ground = yl::GameObject::Create("ground");
+  ground->transform()->SetPosition({0, -5, 0});
+  ground->AddComponent<yl::BoxCollider2D>()->SetSize({40, 1});
   for (int i = 0; i < 50; ++i) {
     auto* go = yl::GameObject::Create("body");
     go->transform()->SetPosition({-6 + (i % 10) * 1.3f, 4.f - (i / 10) * 0.6f, 0});
     go->AddComponent<yl::Rigidbody2D>();
-    go->AddComponent<yl::BoxCollider2D>();
+    go->AddComponent<yl::BoxCollider2D>()->SetSize({0.5f, 0.5f});
     ++s.bodies;
   }
 #endif
