@@ -1,0 +1,218 @@
+#include "game/chars/SingleCharController.h"
+
+#include <cmath>
+
+#include "engine/core/Registry.h"
+#include "engine/core/Tween.h"
+#include "engine/render/RenderTweens.h"
+#include "game/audio/AudioManager.h"
+#include "game/chars/CharContainer.h"
+#include "game/chars/CharsManager.h"
+#include "game/chars/CharsManager_Center.h"
+#include "game/chars/WordLibraryManager.h"
+#include "game/core/GameManager.h"
+
+YL_REGISTER_COMPONENT(SingleCharController);
+
+namespace {
+AudioManager* Audio() {
+  if (GameManager* gm = GameManager::Ins())
+    if (auto* a = gm->AudioManager()) return a;
+  return yl::FindObjectOfType<AudioManager>(true);
+}
+WordLibraryManager* Library() {
+  if (GameManager* gm = GameManager::Ins())
+    if (auto* w = gm->WordManager()) return w;
+  return yl::FindObjectOfType<WordLibraryManager>(true);
+}
+}  // namespace
+
+void SingleCharController::Awake() {
+  if (!img) img = yl::Ref<yl::Image>(GetComponent<yl::Image>());
+  if (!selfRectTrans) selfRectTrans = yl::Ref<yl::RectTransform>(GetComponent<yl::RectTransform>());
+  if (!charContainer) charContainer = yl::Ref<CharContainer>(gameObject()->GetComponentInParent<CharContainer>());
+}
+
+void SingleCharController::ReadSettings(yl::SettingsReader& r) {
+  r.ReadRef("charContainer", charContainer);
+  r.ReadRef("img", img);
+  r.ReadRef("selfRectTrans", selfRectTrans);
+  r.ReadRef("parentRectTrans", parentRectTrans);
+  std::string clip;
+  if (r.Read("audioAttached", clip) && !clip.empty()) audioAttached = yl::Audio::LoadClip(clip);
+  if (r.Read("audioTwist", clip) && !clip.empty()) audioTwist = yl::Audio::LoadClip(clip);
+  r.Read("CanTransInterObj", canTransInterObj_);
+  r.Read("CanDarg", canDarg_);
+  OnAttachedToObjectEvent.Read(r, "OnAttachedToObjectEvent");
+  OnTransInerObjEvent.Read(r, "OnTransInerObjEvent");
+}
+
+void SingleCharController::InitChar(const WordInfo* wordInfo, yl::ScrollRect* scroll, CharHolder* interObj) {
+  if (img) img->material();  // a private copy, so this glyph's effects leave the others alone
+  CharsManager* mgr = gameObject()->GetComponentInParent<CharsManager>();
+  charactorMgr = yl::Ref<CharsManager>(mgr ? mgr : CharsManager::Ins());
+  scrollRect = yl::Ref<yl::ScrollRect>(scroll);
+  isShow = false;
+  if (img) img->raycastTarget = true;
+  if (selfRectTrans) selfRectTrans->SetAnchoredPosition({0, 0});
+  wordInfo_ = wordInfo;
+  CharHolder* link = charactorMgr ? charactorMgr->GetInteractItemWithChar(Name(), interObj) : interObj;
+  SetLinkGo(link);
+  if (img && wordInfo_)
+    if (WordLibraryManager* lib = Library())
+      if (auto sp = lib->GetWordSprite(wordInfo_->Name)) img->sprite = *sp;
+}
+
+void SingleCharController::SetLinkGo(CharHolder* linkGo) {
+  linkInterableGo = yl::Ref<CharHolder>(linkGo);
+  if (linkGo) linkGo->linkSingleChar = yl::Ref<SingleCharController>(this);
+}
+
+void SingleCharController::Show() {
+  if (isShow || !img) return;
+  isShow = true;
+  img->maskable = false;
+  const yl::MaterialPtr& m = img->material();
+  m->SetFloat("_Alpha", 0.5f);
+  m->SetFloat("_TwistUvAmount", 2);
+  yl::Tweens::Kill(m.get());
+  yl::RenderTweens::MaterialFloat(m, "_Alpha", 1, 0.4f)->SetEase(yl::Ease::Linear);
+  yl::RenderTweens::MaterialFloat(m, "_TwistUvAmount", 3.14f, 0.4f)->SetEase(yl::Ease::Linear)->OnComplete([this] {
+    if (img && !isDraging) img->maskable = true;
+  });
+}
+
+void SingleCharController::Hide() {
+  if (!isShow || !img) return;
+  isShow = false;
+  const yl::MaterialPtr& m = img->material();
+  yl::Tweens::Kill(m.get());
+  yl::RenderTweens::MaterialFloat(m, "_Alpha", 0, 0.3f)->SetEase(yl::Ease::Linear);
+  yl::RenderTweens::MaterialFloat(m, "_TwistUvAmount", 1.57f, 0.3f)->SetEase(yl::Ease::OutSine);
+}
+
+float SingleCharController::DragAngle(yl::Vec2 screenDelta) {
+  yl::Vec2 d{screenDelta.x, -screenDelta.y};  // y up
+  float len = d.Length();
+  if (len <= 0.00001f) return 0;
+  d = d / len;
+  float a = std::acos(std::clamp(d.x, -1.f, 1.f)) * yl::kRad2Deg;
+  return d.y >= 0 ? a : -a;
+}
+
+void SingleCharController::OnBeginDrag(yl::PointerEventData& e) {
+  if (!canDarg_) return;
+  float angle = DragAngle(e.delta);
+  if (angle <= kScrollAngle || angle >= 180 - kScrollAngle) {
+    scrolling_ = true;
+    isDraging = false;
+    if (scrollRect) scrollRect->OnBeginDrag(e);
+    return;
+  }
+  scrolling_ = false;
+  isAttachedGo = false;
+  isDraging = true;
+  if (img) {
+    img->raycastTarget = false;
+    img->maskable = false;
+  }
+  if (linkInterableGo) linkInterableGo->OnBeginDragFromUI();
+}
+
+bool SingleCharController::TurnPointHolds() const {
+  return !CharsManager_Center::IsShow && selfRectTrans && selfRectTrans->anchoredPosition.y > kTurnHeight &&
+         linkInterableGo && linkInterableGo->IsOnCheckArea();
+}
+
+void SingleCharController::OnDrag(yl::PointerEventData& e) {
+  if (!canDarg_) return;
+  if (!isDraging) {
+    if (scrolling_ && scrollRect) scrollRect->OnDrag(e);
+    return;
+  }
+  if (!selfRectTrans) return;
+  // The canvas plane: canvas world is the screen in pixels from the bottom-left.
+  yl::Vec2 w = yl::UIScreen::ScreenToCanvasWorld(e.position);
+  if (!std::isfinite(w.x) || !std::isfinite(w.y)) return;
+  yl::Vec3 p = transform()->position();
+  transform()->SetPosition({w.x, w.y, p.z});
+  selfRectTrans->Sync();
+  if (!canTransInterObj_ || !linkInterableGo) return;
+  yl::Vec3 world;
+  if (CharPanelServices::GetCurrentWorldPos(e.position, world)) linkInterableGo->OnDragFromUI(world);
+  if (TurnPointHolds()) {
+    if (isShow && audioTwist)
+      if (AudioManager* a = Audio()) a->Play2DAudio(audioTwist, {}, false, yl::Vec2{0.9f, 1.1f});
+    Hide();
+    linkInterableGo->Show(false);
+  } else {
+    Show();
+    linkInterableGo->Hide(0.5f);
+  }
+}
+
+void SingleCharController::OnEndDrag(yl::PointerEventData& e) {
+  if (!canDarg_) return;
+  if (!isDraging) {
+    if (scrolling_ && scrollRect) scrollRect->OnEndDrag(e);
+    scrolling_ = false;
+    return;
+  }
+  isDraging = false;
+  if (isAttachedGo) return;
+  if (canTransInterObj_ && linkInterableGo) {
+    if (TurnPointHolds()) {
+      Hide();
+      CharHolder* obj = linkInterableGo.Get();
+      obj->Show(false);
+      obj->OnEndDragFromUI();
+      HideSlot(true);
+      onTransInerObj.Invoke(this);
+      OnTransInerObjEvent.Invoke(Name());
+      return;
+    }
+    Show();
+    linkInterableGo->Hide(0.5f);
+  }
+  BackToBottom();
+}
+
+void SingleCharController::BackToBottom() {
+  if (!selfRectTrans) return;
+  yl::RectTransform* rt = selfRectTrans.Get();
+  yl::Tweens::To([rt] { return rt->anchoredPosition; }, [rt](yl::Vec2 v) { rt->SetAnchoredPosition(v); },
+                 yl::Vec2{0, 0}, 0.4f)
+      ->SetTarget(rt)
+      ->OnComplete([this] {
+        if (!img) return;
+        img->maskable = true;
+        img->raycastTarget = true;
+      });
+}
+
+void SingleCharController::HideSlot(bool immediate) {
+  if (charContainer) charContainer->Hide(immediate);
+}
+
+void SingleCharController::AttachedToTarget() {
+  if (audioAttached)
+    if (AudioManager* a = Audio()) a->Play2DAudio(audioAttached, {}, false, yl::Vec2{0.9f, 1.1f});
+  isAttachedGo = true;
+  if (!img) {
+    HideSlot(false);
+    return;
+  }
+  const yl::MaterialPtr& m = img->material();
+  m->SetFloat("_DistortAmount", 0);
+  yl::RenderTweens::MaterialFloat(m, "_Alpha", 0, 0.4f)->SetEase(yl::Ease::Linear);
+  yl::RenderTweens::MaterialFloat(m, "_DistortAmount", 2, 0.3f)->SetEase(yl::Ease::Linear)->OnComplete([this] {
+    onAttachedToObject.Invoke(this);
+    OnAttachedToObjectEvent.Invoke(Name());
+    HideSlot(false);
+  });
+}
+
+void SingleCharController::FuseToTarget() {
+  isAttachedGo = true;
+  HideSlot(false);
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The glyph of one held character. It rests in its strip slot; a drag that starts upwards lifts it
+// (onto the centre to fuse, onto a drop target, or back into the world as its object), any other
+// drag scrolls the strip.
+#include <memory>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/BindableEvent.h"
+#include "engine/ui/EventData.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/ScrollRect.h"
+#include "game/chars/CharPanelHooks.h"
+#include "game/chars/WordInfo.h"
+
+class CharContainer;
+class CharsManager;
+
+class SingleCharController : public yl::Component,
+                             public yl::IBeginDragHandler,
+                             public yl::IDragHandler,
+                             public yl::IEndDragHandler {
+ public:
+  // Turn point: how far above its resting place (canvas units) the glyph becomes its object.
+  static constexpr float kTurnHeight = 105;
+  // Drags starting within this many degrees of horizontal scroll the strip.
+  static constexpr float kScrollAngle = 10;
+
+  yl::MyBindableEvent<std::string> OnAttachedToObjectEvent;  // raised with the glyph's character
+  yl::MyBindableEvent<std::string> OnTransInerObjEvent;
+  // Code listeners of the same two moments, with the glyph.
+  yl::Event<SingleCharController*> onAttachedToObject, onTransInerObj;
+
+  yl::Ref<CharHolder> linkInterableGo;
+  yl::Ref<CharContainer> charContainer;
+  std::shared_ptr<yl::AudioClip> audioAttached, audioTwist;
+  yl::Ref<yl::Image> img;
+  yl::Ref<yl::RectTransform> selfRectTrans, parentRectTrans;
+  yl::Ref<CharsManager> charactorMgr;
+  yl::Ref<yl::ScrollRect> scrollRect;
+  bool isAttachedGo = false;
+  bool isDraging = false;
+  bool isShow = false;
+
+  const WordInfo* GetWordInfo() const { return wordInfo_; }
+  void SetWordInfo(const WordInfo* w) { wordInfo_ = w; }
+  bool CanTransInterObj() const { return canTransInterObj_; }
+  void SetCanTransInterObj(bool on) { canTransInterObj_ = on; }
+  bool CanDarg() const { return canDarg_; }
+  void SetCanDarg(bool on) { canDarg_ = on; }
+  bool CanInteractable() const { return img && img->raycastTarget; }
+  void SetCanInteractable(bool on) {
+    if (img) img->raycastTarget = on;
+  }
+  // The character's name, empty without one.
+  std::string Name() const { return wordInfo_ ? wordInfo_->Name : std::string(); }
+
+  void InitChar(const WordInfo* wordInfo, yl::ScrollRect* scroll, CharHolder* interObj);
+  void Show();
+  void Hide();
+  void BackToBottom();
+  void AttachedToTarget();
+  void FuseToTarget();
+  void SetLinkGo(CharHolder* linkGo);
+
+  void OnBeginDrag(yl::PointerEventData& e) override;
+  void OnDrag(yl::PointerEventData& e) override;
+  void OnEndDrag(yl::PointerEventData& e) override;
+
+  // Signed angle in degrees of a screen movement (y down) from the right-pointing axis: positive
+  // upwards or level, negative downwards, 0 for no movement.
+  static float DragAngle(yl::Vec2 screenDelta);
+
+  void Awake() override;
+  void ReadSettings(yl::SettingsReader& r) override;
+
+ private:
+  bool TurnPointHolds() const;
+  void HideSlot(bool immediate);
+  const WordInfo* wordInfo_ = nullptr;
+  bool canTransInterObj_ = true;
+  bool canDarg_ = true;
+  bool scrolling_ = false;
+};

@@ -1,0 +1,122 @@
+#include "game/world/JoyStickManager.h"
+
+#include <SDL.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Registry.h"
+#include "engine/input/Input.h"
+#include "engine/ui/EventSystem.h"
+#include "game/core/DeviceUtility.h"
+#include "game/core/TagLayerPrefs.h"
+#include "game/world/UISystemUtility.h"
+
+YL_REGISTER_COMPONENT(JoyStickManager);
+
+bool JoyStickManager::UsesTouchJoystick() {
+  const auto& o = yl::Engine::Get().Options();
+  return !DeviceUtility::IsStandalone || o.touch || o.platform == "phone";
+}
+
+void JoyStickManager::ReadSettings(yl::SettingsReader& r) {
+  r.ReadRef("joyStick", joyStick);
+  r.Read("isInteractable", isInteractable);
+  r.Read("regionSize", regionSize);
+  r.Read("horizontalAxis", horizontalAxis);
+  r.Read("desktopLeftKeys", desktopLeftKeys);
+  r.Read("desktopRightKeys", desktopRightKeys);
+}
+
+void JoyStickManager::DefineDesktopAxis() const {
+  auto* in = yl::InputSystem::Instance();
+  if (!in || in->HasAxis(horizontalAxis)) return;
+  yl::AxisSettings a;
+  for (auto& k : desktopLeftKeys)
+    if (SDL_Keycode c = SDL_GetKeyFromName(k.c_str()); c != SDLK_UNKNOWN) a.negative.push_back(c);
+  for (auto& k : desktopRightKeys)
+    if (SDL_Keycode c = SDL_GetKeyFromName(k.c_str()); c != SDLK_UNKNOWN) a.positive.push_back(c);
+  a.padAxis = SDL_CONTROLLER_AXIS_LEFTX;
+  in->SetAxis(horizontalAxis, a);
+}
+
+void JoyStickManager::Awake() { DefineDesktopAxis(); }
+
+void JoyStickManager::Start() {
+  yl::Vec2 s = yl::UIScreen::Size();
+  rectCheck = {0, 0, regionSize.x * s.x, regionSize.y * s.y};
+  if (auto* rt = GetComponent<yl::RectTransform>()) {
+    // The rectangle is in canvas units; the region is in pixels.
+    float k = 1;
+    yl::Vec2 c[4];
+    rt->GetWorldCorners(c);
+    if (rt->Size().x > 0) k = (c[3].x - c[0].x) / rt->Size().x;
+    if (k <= 0) k = 1;
+    rt->SetSizeDelta({rectCheck.w / k, rectCheck.h / k});
+    rt->SetAnchoredPosition({0, 0});
+  }
+  if (!UsesTouchJoystick()) {
+    gameObject()->SetActive(false);
+    return;
+  }
+  // The dialogue panel's open/close reaches here once that panel exists (DisableInput/EnableInput).
+}
+
+void JoyStickManager::OnDestroy() {}
+
+void JoyStickManager::DisableInput() {
+  isInteractable = false;
+  if (joyStick) joyStick->Hide();
+}
+
+void JoyStickManager::EnableInput() { isInteractable = true; }
+
+float JoyStickManager::Horizontal() const {
+  if (UsesTouchJoystick()) return joyStick ? joyStick->h : 0.f;
+  DefineDesktopAxis();
+  return yl::Input::GetAxis(horizontalAxis);
+}
+
+void JoyStickManager::Update() {
+  if (!isInteractable || !joyStick) return;
+  const auto& touches = yl::Input::Touches();
+  if (touches.empty()) {
+    if (joyStick->IsShow()) joyStick->Hide();
+    return;
+  }
+  yl::Vec2 screen = yl::UIScreen::Size();
+  for (const yl::Touch& t : touches) {
+    yl::Vec2 up{t.position.x, screen.y - t.position.y};
+    bool inRect = up.x >= rectCheck.x && up.x < rectCheck.x + rectCheck.w && up.y >= rectCheck.y &&
+                  up.y < rectCheck.y + rectCheck.h;
+    if (inRect && t.phase == yl::TouchPhase::Began) {
+      if (UISystemUtility::CheckOnUI()) {
+        isBeginTouchInRect = false;
+        return;
+      }
+      isBeginTouchInRect = true;
+      if (yl::EventSystem* es = yl::EventSystem::current()) {
+        for (auto& hit : es->RaycastAt(t.position))
+          if (hit.go() && hit.go()->CompareTag(Tags::InterableObject)) {
+            isPointOnInterOjb = true;
+            return;
+          }
+      }
+    }
+    if (isBeginTouchInRect && !isPointOnInterOjb && t.phase == yl::TouchPhase::Moved) {
+      if (!joyStick->IsShow()) {
+        yl::Vec2 local;
+        auto* rt = GetComponent<yl::RectTransform>();
+        if (rt && rt->ScreenPointToLocal(t.position, local)) {
+          // The joystick is anchored at this rectangle's bottom-left corner.
+          yl::Rect r = rt->rect();
+          joyStick->Show({local.x - r.x, local.y - r.y});
+        }
+      }
+      joyStick->OnDrag(t.position);
+    }
+    if (t.phase == yl::TouchPhase::Ended || t.phase == yl::TouchPhase::Canceled) {
+      if (joyStick->IsShow()) joyStick->Hide();
+      isPointOnInterOjb = false;
+      isBeginTouchInRect = false;
+    }
+  }
+}
