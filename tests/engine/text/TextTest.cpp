@@ -118,7 +118,9 @@ TEST_F(TextTest, ChineseBreaksAnywhereLatinWordsStayWhole) {
   for (size_t i = 0; i < mix.lines.size(); ++i) {
     std::u32string c = Chars(mix, int(i));
     bool hasPart = c.find(U't') != std::u32string::npos;
-    if (hasPart) EXPECT_NE(c.find(U"text"), std::u32string::npos) << "line " << i;
+    if (hasPart) {
+      EXPECT_NE(c.find(U"text"), std::u32string::npos) << "line " << i;
+    }
   }
 }
 
@@ -194,7 +196,9 @@ TEST_F(TextTest, GlyphsAreRenderedOnceIntoTheAtlas) {
   for (int y = cy - 3; y < cy + 3; ++y)
     for (int x = cx - 3; x < cx + 3; ++x) {
       const uint8_t* p = px + y * page->surface()->pitch + x * 4;
-      if (p[3] > 200) EXPECT_EQ(p[0], 255);
+      if (p[3] > 200) {
+        EXPECT_EQ(p[0], 255);
+      }
     }
   // thousands of glyphs spill onto new pages instead of overwriting old ones
   yl::Font* small = yl::Fonts::Get(yl::Fonts::kUi, 48);
