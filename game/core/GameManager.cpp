@@ -4,10 +4,10 @@
 #include <fmt/format.h>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Files.h"
 #include "engine/core/Registry.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Time.h"
+#include "engine/web/Web.h"
 #include "game/core/DeviceUtility.h"
 #include "game/core/ExtensionTools.h"
 
@@ -54,23 +54,26 @@ void GameManager::Awake() {
 std::string GameManager::ConfigPath() { return DeviceUtility::StreamingAssetsPath() + "/AppConfig.json"; }
 
 yl::Routine GameManager::LoadConfig(std::string key, std::string iv) {
+  // Through the engine's web requests: on a phone the shipped folder lies inside the package.
   std::string path = ExtensionTools::VerifyWWWLocalUri(ConfigPath());
-  std::string local = path.rfind("file://", 0) == 0 ? path.substr(7) : path;
-  auto bytes = yl::Files::ReadText(local);
-  if (!bytes) {
-    bool exists = yl::Files::Exists(local);
-    LLog::LogError(fmt::format("下载配置错误,code:{0} error:{1}", exists ? 403 : 404,
-                               exists ? "cannot read " + local : "file not found " + local));
+  auto req = yl::Web::Get(path);
+  while (!req->IsDone()) {
+    // Tools and tests may run the loop without the web system; move the request on here then.
+    if (!yl::Engine::Get().GetSystem<yl::WebSystem>()) yl::Web::Client().Pump();
+    if (req->IsDone()) break;
+    co_await yl::NextFrame{};
+  }
+  if (!req->Succeeded()) {
+    LLog::LogError(fmt::format("下载配置错误,code:{0} error:{1}", req->ResponseCode(), req->Error()));
     co_return;
   }
   appConfig_.emplace();
   std::string plain;
-  if (auto c = ::AppConfig::FromFileBytes(*bytes, key, iv, &plain)) {
+  if (auto c = ::AppConfig::FromFileBytes(req->Text(), key, iv, &plain)) {
     *appConfig_ = std::move(*c);
     LLog::Log("[" + path + "] 加载配置:" + plain);
   }
   // A file that cannot be decrypted or parsed leaves the defaults (its line is logged).
-  co_return;
 }
 
 void GameManager::Init() {

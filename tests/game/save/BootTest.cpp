@@ -136,7 +136,7 @@ TEST_F(BootTest, UnusableConfigIsLoggedAndTheBootGoesOnWithDefaults) {
     std::string expect;
   };
   const Case cases[] = {
-      {"missing", std::nullopt, "下载配置错误,code:404 error:file not found "},
+      {"missing", std::nullopt, "下载配置错误,code:404 error:"},
       {"zero-length", std::string(), "AppConfig.json 解密失败"},
       {"truncated", Encrypt(R"({"Fps":60})").substr(0, 8), "AppConfig.json 解密失败"},
       {"random", random, "AppConfig.json 解密失败"},
@@ -162,6 +162,16 @@ TEST_F(BootTest, UnusableConfigIsLoggedAndTheBootGoesOnWithDefaults) {
     EXPECT_EQ(inits, 1);
     EXPECT_EQ(GameUtility::GetCurrentSceneName(), "sandbox");
   }
+}
+
+TEST_F(BootTest, FileSchemePathIsReportedAndStillRead) {
+  Write("data/AppConfig.json", Encrypt(R"({"Fps":45})"));
+  yl::Paths::streamingAssets = "file://" + (dir / "data").string();
+  LogCapture log;
+  Boot();
+  EXPECT_EQ(log.Of(yl::LogType::Error), std::vector<std::string>{"不需要加file://"});
+  ASSERT_NE(GameManager::AppConfig(), nullptr);
+  EXPECT_EQ(GameManager::AppConfig()->Fps, 45);
 }
 
 TEST_F(BootTest, BadSceneFilesAreRefusedWithALine) {
