@@ -1,0 +1,176 @@
+#include "game/world/TriggerEvent.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/Registry.h"
+#include "game/audio/AudioManager.h"
+#include "game/core/LLog.h"
+#include "game/world/PlayerCtrl.h"
+#include "game/world/SceneUniversalMgr.h"
+
+YL_REGISTER_COMPONENT(TriggerEvent);
+YL_REGISTER_COMPONENT(MiscTriggerOrCollision);
+YL_REGISTER_COMPONENT(TriggerToReborn);
+
+// ---- TriggerEvent ----
+
+void TriggerEvent::ReadSettings(yl::SettingsReader& r) {
+  r.Read("dirTrigger", dirTrigger);
+  r.Read("isTrigger", isTrigger_);
+  std::string clip;
+  if (r.Read("audio_Trigger", clip)) audio_Trigger = yl::Audio::LoadClip(clip);
+  if (r.Read("audio_Collsion", clip)) audio_Collsion = yl::Audio::LoadClip(clip);
+  r.Read("triggerToAutoDestory", triggerToAutoDestory);
+  r.ReadRef("playerCtrl", playerCtrl);
+  OnPlayerEnter.Read(r, "OnPlayerEnter");
+  OnPlayerTouch.Read(r, "OnPlayerTouch");
+}
+
+void TriggerEvent::Start() {
+  if (!playerCtrl)
+    if (auto* m = SceneUniversalMgr::Ins()) playerCtrl = m->playerCtrl;
+  if (!playerCtrl) playerCtrl = yl::FindObjectOfType<PlayerCtrl>();
+}
+
+yl::Collider2D* TriggerEvent::Collider2d() {
+  if (!collider2d_) collider2d_ = GetComponent<yl::Collider2D>();
+  return collider2d_.Get();
+}
+
+void TriggerEvent::SetIsTrigger(bool v) {
+  isTrigger_ = v;
+  if (auto* c = Collider2d()) c->SetIsTrigger(v);
+}
+
+bool TriggerEvent::SideAccepts(DirTrigger d, yl::Vec2 hero, yl::Vec2 center) {
+  switch (d) {
+    case DirTrigger::Forward: return hero.x <= center.x;
+    case DirTrigger::Back: return hero.x >= center.x;
+    case DirTrigger::Up: return hero.y >= center.y;
+    case DirTrigger::Down: return hero.y <= center.y;
+    case DirTrigger::Both:
+    case DirTrigger::All: return true;
+  }
+  return true;
+}
+
+bool TriggerEvent::IsHero(const yl::Transform* t) const {
+  auto* p = playerCtrl.Get();
+  return p && t == p->transform();
+}
+
+void TriggerEvent::React() {
+  auto* am = AudioManager::Ins();
+  if (isTrigger_) {
+    if (audio_Trigger && am) am->Play2DAudio(audio_Trigger, {}, false, {}, 1.f);
+    // Destruction waits for the end of the frame, so the events below still go out.
+    if (triggerToAutoDestory) yl::Destroy(gameObject());
+  } else if (audio_Collsion && am) {
+    am->Play2DAudio(audio_Collsion, {}, false, {}, 1.f);
+  }
+}
+
+void TriggerEvent::OnTriggerEnter2D(yl::Collider2D* other) {
+  if (!other) return;
+  yl::Collider2D* own = Collider2d();
+  yl::Vec2 center = own ? own->bounds().Center() : transform()->position().xy();
+  if (IsHero(other->transform()) && SideAccepts(dirTrigger, playerCtrl->transform()->position().xy(), center)) {
+    React();
+    OnPlayerEnterEvent.Invoke(other);
+    OnPlayerEnter.Invoke();
+  }
+  OnAnyEnterEvent.Invoke(own, other);
+}
+
+void TriggerEvent::OnCollisionEnter2D(const yl::Collision2D& c) {
+  yl::Transform* t = c.rigidbody ? c.rigidbody->transform() : c.transform;
+  if (!IsHero(t)) return;
+  yl::Collider2D* own = Collider2d();
+  yl::Vec2 center = own ? own->bounds().Center() : transform()->position().xy();
+  if (!SideAccepts(dirTrigger, playerCtrl->transform()->position().xy(), center)) return;
+  React();
+  OnPlayerTouch.Invoke();
+  OnPlayerTouchEvent.Invoke(c);
+}
+
+// ---- MiscTriggerOrCollision ----
+
+void MiscTriggerOrCollision::ReadSettings(yl::SettingsReader& r) {
+  r.Read("isTouchEnter", isTouchEnter);
+  r.Read("isTouchExit", isTouchExit);
+  r.Read("isTouchStay", isTouchStay);
+  r.Read("isZoneEnter", isZoneEnter);
+  r.Read("isZoneStay", isZoneStay);
+  r.Read("isZoneExit", isZoneExit);
+  r.ReadRef("targetGo", targetGo);
+  r.Read("targetTag", targetTag);
+  uint32_t mask = 0;
+  if (r.ReadLayerMask("targetLayer", mask)) targetLayer = int(mask);
+  r.Read("isAutoDestory", isAutoDestory);
+}
+
+bool MiscTriggerOrCollision::IsPass(const yl::GameObject* other) const {
+  if (!other) return false;
+  if (targetGo && targetGo.Get() != other) return false;
+  if (!targetTag.empty() && other->tag() != targetTag) return false;
+  // Only a single-layer mask can match.
+  if (targetLayer > 0 && uint32_t(targetLayer) != (1u << other->layer())) return false;
+  return true;
+}
+
+void MiscTriggerOrCollision::EnableCollider(bool on) {
+  if (!collider2d_) collider2d_ = GetComponent<yl::Collider2D>();
+  if (auto* c = collider2d_.Get()) c->SetEnabled(on);
+}
+
+void MiscTriggerOrCollision::Relay(bool on, const yl::GameObject* other, const std::function<void()>& raise) {
+  if (!on || !IsPass(other)) return;
+  raise();
+  if (isAutoDestory) yl::Destroy(gameObject());
+}
+
+void MiscTriggerOrCollision::OnTriggerEnter2D(yl::Collider2D* o) {
+  Relay(isZoneEnter, o ? o->gameObject() : nullptr, [&] { OnZoneEnterEvent.Invoke(o); });
+}
+void MiscTriggerOrCollision::OnTriggerStay2D(yl::Collider2D* o) {
+  Relay(isZoneStay, o ? o->gameObject() : nullptr, [&] { OnZoneStayEvent.Invoke(o); });
+}
+void MiscTriggerOrCollision::OnTriggerExit2D(yl::Collider2D* o) {
+  Relay(isZoneExit, o ? o->gameObject() : nullptr, [&] { OnZoneExitEvent.Invoke(o); });
+}
+void MiscTriggerOrCollision::OnCollisionEnter2D(const yl::Collision2D& c) {
+  Relay(isTouchEnter, c.gameObject, [&] { OnTouchEnterEvent.Invoke(c); });
+}
+void MiscTriggerOrCollision::OnCollisionStay2D(const yl::Collision2D& c) {
+  Relay(isTouchStay, c.gameObject, [&] { OnTouchStayEvent.Invoke(c); });
+}
+void MiscTriggerOrCollision::OnCollisionExit2D(const yl::Collision2D& c) {
+  Relay(isTouchExit, c.gameObject, [&] { OnTouchExitEvent.Invoke(c); });
+}
+
+// ---- TriggerToReborn ----
+
+void TriggerToReborn::ReadSettings(yl::SettingsReader& r) {
+  r.ReadRef("backPos", backPos);
+  r.Read("isIgnorePlayerAchienement", isIgnorePlayerAchienement);
+  r.ReadRefs("ignoreGos", ignoreGos);
+}
+
+void TriggerToReborn::OnTriggerEnter2D(yl::Collider2D* other) {
+  if (!other) return;
+  yl::GameObject* go = other->gameObject();
+  for (auto& g : ignoreGos)
+    if (g.Get() == go) return;
+  yl::Transform* t = other->transform();
+  float x = backPos ? backPos->position().x : t->position().x;
+  t->SetPosition({x, 8, 0});
+  auto* hero = go->GetComponent<PlayerCtrl>();
+  if (!hero) return;
+  yl::Vec3 e = t->localEulerAngles();
+  t->SetLocalEulerAngles({e.x, e.y, 0});
+  if (isIgnorePlayerAchienement || !fallAchievementProgress) return;
+  std::optional<int> p = fallAchievementProgress();
+  if (!p) return;
+  LLog::Log(fmt::format("[玩家掉落成就]:{0}", *p + 1));
+  if (setFallAchievementProgress) setFallAchievementProgress(*p + 1);
+}
