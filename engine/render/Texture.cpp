@@ -13,8 +13,9 @@ namespace yl {
 
 namespace {
 std::unordered_set<Texture*>& Live() {
-  static std::unordered_set<Texture*> s;
-  return s;
+  // never destroyed: textures held by other statics may go after it at exit
+  static auto* s = new std::unordered_set<Texture*>();
+  return *s;
 }
 std::map<std::string, TexturePtr>& Cache() {
   static std::map<std::string, TexturePtr> c;
