@@ -1,6 +1,7 @@
 #include "game/ui/UI_Manager.h"
 
 #include "engine/core/Registry.h"
+#include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ui/DialogWindow.h"
