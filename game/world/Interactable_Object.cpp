@@ -1,0 +1,539 @@
+#include "game/world/Interactable_Object.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/Registry.h"
+#include "engine/core/Time.h"
+#include "engine/core/Timer.h"
+#include "engine/input/Input.h"
+#include "engine/render/RenderTweens.h"
+#include "game/audio/AudioManager.h"
+#include "game/chars/CharsManager.h"
+#include "game/chars/SingleCharController.h"
+#include "game/core/TagLayerPrefs.h"
+#include "game/fx/EffectObjects.h"
+#include "game/world/AI_Base.h"
+#include "game/world/PlayerCtrl.h"
+#include "game/world/SceneUniversalMgr.h"
+
+YL_REGISTER_COMPONENT(Interactable_Object);
+YL_REGISTER_COMPONENT(Interactable_DropObject);
+YL_REGISTER_COMPONENT(Interactable_PickUp);
+YL_REGISTER_COMPONENT(Interactable_SubOnlyClick);
+
+namespace {
+
+int PressMask() {
+  return Layers::LayerMaskValue(LayerEnums::InteractGo) | Layers::LayerMaskValue(LayerEnums::IgnoreAll) |
+         Layers::LayerMaskValue(LayerEnums::Obstacle) | Layers::LayerMaskValue(LayerEnums::OnlyGo2Ground) |
+         Layers::LayerMaskValue(LayerEnums::Ground);
+}
+
+SceneUniversalMgr* Services() { return SceneUniversalMgr::Ins(); }
+
+PlayerCtrl* Hero() {
+  auto* s = Services();
+  return s ? s->playerCtrl.Get() : nullptr;
+}
+
+void FreezeHero() {
+  if (auto* p = Hero()) p->ForceStop();
+}
+void ReleaseHero() {
+  if (auto* p = Hero()) p->ResumeMove();
+}
+
+// The screen point the engine reports for the pointer, in the world.
+yl::Vec3 PointerWorld() {
+  auto* s = Services();
+  yl::Vec2 w = s ? s->GetCurrentWorldPos(yl::Input::mousePosition()) : yl::Vec2{};
+  return {w.x, w.y, 0};
+}
+
+bool ArgB(const std::vector<std::string>& a, size_t i, bool def) {
+  return i < a.size() ? (a[i] == "true" || a[i] == "1") : def;
+}
+float ArgF(const std::vector<std::string>& a, size_t i, float def) {
+  if (i >= a.size()) return def;
+  try {
+    return std::stof(a[i]);
+  } catch (...) {
+    return def;
+  }
+}
+
+}  // namespace
+
+bool PointerOnObject(const yl::GameObject* self) {
+  auto* s = Services();
+  if (!s || !self) return false;
+  for (auto& h : s->GetRayResult(PressMask())) {
+    yl::Transform* t = h.transform();
+    if (!t) continue;
+    if (t == self->transform() || t->parent() == self->transform()) return true;
+  }
+  return false;
+}
+
+// ---- Interactable_Object ----
+
+void Interactable_Object::ReadSettings(yl::SettingsReader& r) {
+  r.Read("charStr", charStr);
+  r.Read("useRigidGravity", useRigidGravity);
+  r.Read("IsActive", IsActive);
+  r.Read("CanInteractable", CanInteractable);
+  r.Read("MustOnGround", MustOnGround);
+  r.Read("isAutoMoveAreaPos", isAutoMoveAreaPos);
+  r.ReadRefs("charAreaTrans", charAreaTrans);
+  r.ReadRefs("otherFadeSps", otherFadeSps);
+  r.ReadRefs("childLights", childLights);
+  r.Read("longClickTimer", longClickTimer);
+  OnShow.Read(r, "OnShow");
+  OnSuccessGet.Read(r, "OnSuccessGet");
+  OnSuccessDropOnArea.Read(r, "OnSuccessDropOnArea");
+  OnHide.Read(r, "OnHide");
+}
+
+void Interactable_Object::Awake() {
+  sceneUniversalMgr = Services();
+  if (auto* s = sceneUniversalMgr.Get()) {
+    charactorManager = s->charManager;
+    fX_PickUp = s->fX_PickUp;
+  }
+  if (!charactorManager) charactorManager = yl::FindObjectOfType<CharsManager>(true);
+  ai_Base = GetComponent<AI_Base>();
+  Rigidbody2d = GetComponent<yl::Rigidbody2D>();
+  colliderGroup = GetComponent<ColliderGroup>();
+  srGroup = GetComponent<SpriteRendererGroup>();
+  skelMeshRenderer = GetComponent<yl::SkeletonAnimation>();
+  if (auto* cm = charactorManager.Get()) cm->AddInteractable_Object(this);
+  if (!useRigidGravity)
+    if (auto* rb = Rigidbody2d.Get()) rb->SetGravityScale(0);
+  baseChildLightIntensity.clear();
+  for (auto& l : childLights) baseChildLightIntensity.push_back(l ? l->intensity : 0.f);
+  if (gameObject()->activeSelf() != IsActive) gameObject()->SetActive(IsActive);
+}
+
+void Interactable_Object::OnDestroy() {
+  if (longClickCor) {
+    // A press that dies with its object must not leave the hero frozen.
+    yl::StopRoutine(longClickCor);
+    longClickCor = 0;
+    ReleaseHero();
+    if (auto* fx = fX_PickUp.Get()) fx->Stop();
+  }
+}
+
+bool Interactable_Object::PressRunning() const { return longClickCor && yl::IsRoutineRunning(longClickCor); }
+
+void Interactable_Object::OnPointerDown(yl::PointerEventData&) {
+  if (!CanInteractable) {
+    OnCantBeInterableEvent.Invoke(this);
+    return;
+  }
+  if (PressRunning()) yl::StopRoutine(longClickCor);
+  longClickCor = yl::StartRoutine(this, LongClick());
+}
+
+void Interactable_Object::EndPress(bool resumeAi) {
+  if (resumeAi)
+    if (auto* ai = ai_Base.Get()) ai->Play();
+  ReleaseHero();
+  if (auto* fx = fX_PickUp.Get()) fx->Stop();
+}
+
+yl::Routine Interactable_Object::LongClick() {
+  co_await yl::NextFrame();
+  if (auto* fx = fX_PickUp.Get()) fx->SetPos(PointerWorld());
+  if (auto* ai = ai_Base.Get()) ai->Stop();
+  FreezeHero();
+  float timer = 0;
+  while (true) {
+    co_await yl::NextFrame();
+    timer += yl::Time::deltaTime;
+    if (auto* fx = fX_PickUp.Get()) fx->Play();
+    if (!PointerOnObject(gameObject())) {
+      // The finger slid off: the press is abandoned.
+      longClickCor = 0;
+      EndPress(true);
+      co_return;
+    }
+    if (timer > longClickTimer) break;
+  }
+  if (auto* am = AudioManager::Ins()) am->PlayOnGetAudio();
+  if (auto* fx = fX_PickUp.Get()) fx->Stop();
+  if (!charStr.empty()) {
+    Hide(kHideOnTake);
+    if (auto* cm = charactorManager.Get()) linkSingleChar = cm->CloneNewChar(charStr, this);
+    SetColliders(false);
+  }
+  ++successGetCount;
+  OnSuccessGetEvent.Invoke(this);
+  OnSuccessGet.Invoke();
+  longClickCor = 0;
+  ReleaseHero();
+}
+
+void Interactable_Object::OnPointerUp(yl::PointerEventData&) {
+  if (PressRunning()) {
+    if (auto* ai = ai_Base.Get()) ai->Play();
+    yl::StopRoutine(longClickCor);
+  }
+  longClickCor = 0;
+  EndPress(false);
+}
+
+void Interactable_Object::SetColliders(bool on) {
+  if (auto* g = colliderGroup.Get()) g->SetEnable(on);
+}
+
+void Interactable_Object::Hide(float duration) {
+  if (!IsActive) return;
+  IsActive = false;
+  SetColliders(false);
+  if (auto* rb = Rigidbody2d.Get()) rb->SetSimulated(false);
+  if (showTweener) showTweener->Kill();
+  showTweener.reset();
+  yl::Ref<yl::GameObject> go(gameObject());
+  if (auto* g = srGroup.Get()) {
+    hideTweener = g->DoFade(0, duration);
+    hideTweener->OnComplete([go] {
+      if (auto* o = go.Get()) o->SetActive(false);
+    });
+  }
+  if (skelMeshRenderer) {
+    gameObject()->SetActive(false);
+    for (auto& sp : otherFadeSps)
+      if (auto* s = sp.Get()) yl::RenderTweens::Fade(s, 0, duration);
+  }
+  if (childLights.empty()) {
+    gameObject()->SetActive(false);
+  } else {
+    for (auto& l : childLights)
+      if (auto* li = l.Get()) yl::RenderTweens::LightIntensity(li, 0, duration)->SetEase(yl::Ease::Linear);
+  }
+  OnHide.Invoke();
+}
+
+void Interactable_Object::Show(bool isRigidSimulated) {
+  if (IsActive) return;
+  IsActive = true;
+  gameObject()->SetActive(true);
+  SetColliders(true);
+  if (auto* rb = Rigidbody2d.Get(); rb && isRigidSimulated) rb->SetSimulated(true);
+  if (hideTweener) hideTweener->Kill();
+  hideTweener.reset();
+  if (auto* g = srGroup.Get()) showTweener = g->DoFade(1, kShowTime);
+  if (skelMeshRenderer)
+    for (auto& sp : otherFadeSps)
+      if (auto* s = sp.Get()) yl::RenderTweens::Fade(s, 1, kShowTime);
+  for (size_t i = 0; i < childLights.size(); ++i)
+    if (auto* li = childLights[i].Get())
+      yl::RenderTweens::LightIntensity(li, i < baseChildLightIntensity.size() ? baseChildLightIntensity[i] : 1.f,
+                                       kShowTime)
+          ->SetEase(yl::Ease::Linear);
+  OnShow.Invoke();
+}
+
+void Interactable_Object::OnBeginDragFromUI() {
+  currentAreaGo.Reset();
+  isDraging = true;
+  if (auto* ai = ai_Base.Get()) ai->Stop();
+  OnBeginDragByUIEvent.Invoke(this);
+}
+
+void Interactable_Object::OnDragFromUI(yl::Vec3 worldPos) {
+  if (auto* g = colliderGroup.Get(); g && g->Enable()) g->SetEnable(false);
+  if (auto* rb = Rigidbody2d.Get(); rb && rb->simulated()) rb->SetSimulated(false);
+  transform()->SetPosition({worldPos.x, worldPos.y, 0});
+  OnDragByUIEvent.Invoke(this);
+}
+
+bool Interactable_Object::IsOnCheckArea() {
+  if (charAreaTrans.empty()) return true;
+  auto* s = Services();
+  if (!s) return false;
+  for (auto& h : s->GetRayResult(Layers::LayerMaskValue(LayerEnums::CharArea))) {
+    yl::Transform* t = h.transform();
+    for (auto& a : charAreaTrans)
+      if (t && a.Get() == t) {
+        currentAreaGo = t->gameObject();
+        return true;
+      }
+  }
+  return false;
+}
+
+void Interactable_Object::LetFall() {
+  if (auto* rb = Rigidbody2d.Get()) {
+    rb->SetSimulated(true);
+    rb->SetGravityScale(1);
+  }
+}
+
+void Interactable_Object::OnEndDragFromUI() {
+  isDraging = false;
+  if (!MustOnGround) {
+    LetFall();
+  } else {
+    std::optional<yl::Vec3> point;
+    auto* s = Services();
+    if (!s || s->ObjectOnGround(gameObject(), point)) {
+      LetFall();
+    } else if (point) {
+      // Put back inside the ground: up onto its surface first, then fall from there.
+      yl::Ref<Interactable_Object> self(this);
+      yl::Tweens::Move(transform(), {point->x, point->y + kLiftAboveGround, 0}, kGlideTime)->OnComplete([self] {
+        if (auto* o = self.Get()) o->LetFall();
+      });
+    }
+  }
+  SetColliders(true);
+  if (auto* ai = ai_Base.Get()) {
+    ai->CharToObject();
+    ai->Play();
+  }
+  OnEndDragByUIEvent.Invoke(this);
+  if (!charAreaTrans.empty()) {
+    OnDragByUIHasAreaEvent.Invoke(this, currentAreaGo.Get());
+    OnSuccessDropOnArea.Invoke();
+    if (isAutoMoveAreaPos)
+      if (auto* a = currentAreaGo.Get()) yl::Tweens::Move(transform(), a->transform()->position(), kGlideTime);
+  }
+}
+
+void Interactable_Object::SetInteractAble(bool b) {
+  CanInteractable = b;
+  if (auto* rb = Rigidbody2d.Get()) {
+    rb->SetSimulated(b);
+    rb->SetGravityScale(1);
+  }
+  SetColliders(b);
+}
+
+void Interactable_Object::SetRigidbody(bool isSimulated) {
+  if (auto* rb = Rigidbody2d.Get()) {
+    rb->SetSimulated(isSimulated);
+    rb->SetGravityScale(1);
+  }
+}
+
+void Interactable_Object::SetGravityScale0() {
+  if (useRigidGravity) return;
+  if (auto* rb = Rigidbody2d.Get()) rb->SetGravityScale(0);
+}
+
+void Interactable_Object::SetUnLinkChar() {
+  if (auto* g = linkSingleChar.Get()) g->linkInterableGo.Reset();
+  linkSingleChar.Reset();
+}
+
+bool Interactable_Object::InvokeAction(const std::string& action, const std::vector<std::string>& args) {
+  if (action == "Show") Show(ArgB(args, 0, true));
+  else if (action == "Hide") Hide(ArgF(args, 0, kHideOnTake));
+  else if (action == "SetInteractAble") SetInteractAble(ArgB(args, 0, true));
+  else if (action == "SetRigidbody") SetRigidbody(ArgB(args, 0, true));
+  else if (action == "SetGravityScale0") SetGravityScale0();
+  else if (action == "SetUnLinkChar") SetUnLinkChar();
+  else return false;
+  return true;
+}
+
+bool Interactable_Object::DriverGet(const std::string& name, std::string& out) const {
+  auto b = [&](bool v) { out = v ? "true" : "false"; };
+  if (name == "IsActive") b(IsActive);
+  else if (name == "CanInteractable") b(CanInteractable);
+  else if (name == "isDraging") b(isDraging);
+  else if (name == "pressing") b(PressRunning());
+  else if (name == "linked") b(bool(linkSingleChar));
+  else if (name == "successGetCount") out = std::to_string(successGetCount);
+  else if (name == "charStr") out = charStr;
+  else return false;
+  return true;
+}
+
+// ---- Interactable_DropObject ----
+
+void Interactable_DropObject::ReadSettings(yl::SettingsReader& r) {
+  r.Read("useEnterExit", useEnterExit);
+  r.Read("canBeDrop", canBeDrop);
+  r.Read("dropStrs", dropStrs);
+  r.Read("isDropEndHideGo", isDropEndHideGo);
+  r.Read("isAddAudios", isAddAudios);
+  if (r.Has("dropAudioClips") && r.Json()["dropAudioClips"].is_array()) {
+    dropAudioClips.clear();
+    // Kept index for index with dropStrs: a missing clip leaves a hole, not a shift.
+    for (auto& v : r.Json()["dropAudioClips"])
+      dropAudioClips.push_back(v.is_string() ? yl::Audio::LoadClip(v.get<std::string>()) : nullptr);
+  }
+  r.Read("isDestoryTip", isDestoryTip);
+  r.ReadRef("goTip", goTip);
+  OnSuccessDrop.Read(r, "OnSuccessDrop");
+  OnSuccessEnter.Read(r, "OnSuccessEnter");
+  OnSuccessExit.Read(r, "OnSuccessExit");
+}
+
+void Interactable_DropObject::Awake() { Collider2d(); }
+
+yl::Collider2D* Interactable_DropObject::Collider2d() {
+  if (!collider2d_) {
+    collider2d_ = GetComponent<yl::Collider2D>();
+    if (!collider2d_) collider2d_ = gameObject()->AddComponent<yl::BoxCollider2D>();
+  }
+  return collider2d_.Get();
+}
+
+CharHolder* Interactable_DropObject::CurrentDragInterGo() const {
+  auto* g = currentDragChar_.Get();
+  return g ? g->linkInterableGo.Get() : nullptr;
+}
+
+std::optional<size_t> Interactable_DropObject::MatchIndex(const std::string& s) const {
+  for (size_t i = 0; i < dropStrs.size(); ++i)
+    if (dropStrs[i] == s) return i;
+  return std::nullopt;
+}
+
+void Interactable_DropObject::OnDrop(yl::PointerEventData& e) {
+  yl::GameObject* dragged = e.pointerDrag.Get();
+  if (!dragged || dropStrs.empty()) return;
+  auto* glyph = dragged->GetComponent<SingleCharController>();
+  if (!glyph || !glyph->isDraging) return;
+  currentDragChar_ = glyph;
+  std::string name = glyph->Name();
+  std::optional<size_t> idx = MatchIndex(name);
+  if (!idx) return;
+  if (!canBeDrop) {
+    ++cantDropCount;
+    OnCantDropWordEvent.Invoke(this, name);
+    return;
+  }
+  glyph->AttachedToTarget();
+  if (CharHolder* holder = glyph->linkInterableGo.Get()) {
+    if (isDropEndHideGo) holder->Hide(Interactable_Object::kHideOnTake);
+    if (auto* obj = dynamic_cast<Interactable_Object*>(holder)) obj->OnDropFromUI();
+  }
+  lastDropStr = name;
+  yl::Ref<Interactable_DropObject> self(this);
+  yl::AttachTimer(this, kSuccessDelay, [self, name] {
+    if (auto* s = self.Get()) {
+      ++s->successDropCount;
+      s->OnSuccessDropEvent.Invoke(s, name);
+    }
+  });
+  OnSuccessDrop.Invoke();
+  if (isDestoryTip)
+    if (auto* tip = goTip.Get()) yl::Destroy(tip);
+  if (*idx < dropAudioClips.size() && dropAudioClips[*idx])
+    if (auto* am = AudioManager::Ins()) am->Play2DAudio(dropAudioClips[*idx], {}, false, {}, 1.f);
+}
+
+SingleCharController* Interactable_DropObject::HoveringGlyph(yl::PointerEventData& e) const {
+  yl::GameObject* dragged = e.pointerDrag.Get();
+  if (!dragged) return nullptr;
+  auto* glyph = dragged->GetComponent<SingleCharController>();
+  if (!glyph || !glyph->isDraging || !MatchIndex(glyph->Name())) return nullptr;
+  return glyph;
+}
+
+void Interactable_DropObject::OnPointerEnter(yl::PointerEventData& e) {
+  if (useEnterExit && HoveringGlyph(e)) OnSuccessEnter.Invoke();
+}
+
+void Interactable_DropObject::OnPointerExit(yl::PointerEventData& e) {
+  if (useEnterExit && HoveringGlyph(e)) OnSuccessExit.Invoke();
+}
+
+void Interactable_DropObject::ForceSuccessDrop(const std::string& s) {
+  if (!MatchIndex(s)) return;
+  ++successDropCount;
+  OnSuccessDropEvent.Invoke(this, s);
+}
+
+bool Interactable_DropObject::InvokeAction(const std::string& action, const std::vector<std::string>& args) {
+  if (action == "SetCanDrop") SetCanDrop(ArgB(args, 0, true));
+  else if (action == "ForceSuccessDrop" && !args.empty()) ForceSuccessDrop(args[0]);
+  else return false;
+  return true;
+}
+
+bool Interactable_DropObject::DriverGet(const std::string& name, std::string& out) const {
+  if (name == "canBeDrop") out = canBeDrop ? "true" : "false";
+  else if (name == "successDropCount") out = std::to_string(successDropCount);
+  else if (name == "cantDropCount") out = std::to_string(cantDropCount);
+  else if (name == "lastDropStr") out = lastDropStr;
+  else return false;
+  return true;
+}
+
+// ---- Interactable_PickUp ----
+
+void Interactable_PickUp::ReadSettings(yl::SettingsReader& r) {
+  r.Read("CanInteractable", CanInteractable);
+  r.Read("longClickTimer", longClickTimer);
+}
+
+void Interactable_PickUp::OnStartPickUp() {
+  sceneUniversalMgr = Services();
+  if (auto* s = sceneUniversalMgr.Get()) fX_PickUp = s->fX_PickUp;
+}
+
+void Interactable_PickUp::PointerDown(yl::PointerEventData&) {
+  if (longClickCor) yl::StopRoutine(longClickCor);
+  longClickCor = yl::StartRoutine(this, LongClick());
+}
+
+void Interactable_PickUp::PointerUp(yl::PointerEventData&) {
+  if (longClickCor) yl::StopRoutine(longClickCor);
+  longClickCor = 0;
+  ReleaseHero();
+  if (auto* fx = fX_PickUp.Get()) fx->Stop();
+}
+
+yl::Routine Interactable_PickUp::LongClick() {
+  co_await yl::NextFrame();
+  if (auto* fx = fX_PickUp.Get()) fx->SetPos(PointerWorld());
+  FreezeHero();
+  float timer = 0;
+  while (true) {
+    co_await yl::NextFrame();
+    timer += yl::Time::deltaTime;
+    if (auto* fx = fX_PickUp.Get()) fx->Play();
+    if (!PointerOnObject(gameObject())) {
+      longClickCor = 0;
+      ReleaseHero();
+      if (auto* fx = fX_PickUp.Get()) fx->Stop();
+      co_return;
+    }
+    if (timer > longClickTimer) break;
+  }
+  if (auto* am = AudioManager::Ins()) am->PlayOnGetAudio();
+  if (auto* fx = fX_PickUp.Get()) fx->Stop();
+  ++successGetCount;
+  OnSuccessGetEvent.Invoke(this);
+  longClickCor = 0;
+  ReleaseHero();
+}
+
+bool Interactable_PickUp::DriverGet(const std::string& name, std::string& out) const {
+  if (name != "successGetCount") return false;
+  out = std::to_string(successGetCount);
+  return true;
+}
+
+// ---- Interactable_SubOnlyClick ----
+
+void Interactable_SubOnlyClick::ReadSettings(yl::SettingsReader& r) { r.ReadRef("interactable_obj", interactable_obj_); }
+
+Interactable_Object* Interactable_SubOnlyClick::Interactable_obj() {
+  if (!interactable_obj_) interactable_obj_ = gameObject()->GetComponentInParent<Interactable_Object>();
+  return interactable_obj_.Get();
+}
+
+void Interactable_SubOnlyClick::OnPointerDown(yl::PointerEventData& e) {
+  if (auto* o = Interactable_obj()) o->OnPointerDown(e);
+}
+
+void Interactable_SubOnlyClick::OnPointerUp(yl::PointerEventData& e) {
+  if (auto* o = Interactable_obj()) o->OnPointerUp(e);
+}
