@@ -77,3 +77,26 @@ TEST_F(RenderTest, CameraUsesTheRenderOutputSize) {
   EXPECT_EQ(cam->ScreenSize().x, 400);
   EXPECT_FLOAT_EQ(cam->PixelsPerUnit(), 100);
 }
+
+TEST_F(RenderTest, StackedCamerasDrawTheirOwnLayersInDepthOrder) {
+  yl::Camera* world = MakeCamera(1, {0, 0, 0, 1});
+  world->cullingMask = ~(1u << 5);
+  auto* uiGo = yl::GameObject::Create("Overlay Camera");
+  uiGo->transform()->SetPosition({10, 0, -10});
+  auto* ui = uiGo->AddComponent<yl::Camera>();
+  ui->orthographicSize = 1;
+  ui->depth = 5;
+  ui->cullingMask = 1u << 5;
+  ui->clearFlags = yl::CameraClear::Nothing;
+  auto tex = White();
+  MakeSprite(tex, {0, 0, 0}, 16, {1, 0, 0, 1}, "world thing");
+  auto* overlay = MakeSprite(tex, {11, 0, 0}, 16, {0, 0, 1, 1}, "overlay thing");  // x 205..295 on screen
+  overlay->gameObject()->SetLayer(5);
+  Render();
+  EXPECT_RGB_NEAR(Pixel(160, 90), 255, 0, 0, 1);  // the world camera's view, not cleared by the second
+  EXPECT_RGB_NEAR(Pixel(250, 90), 0, 0, 255, 1);  // the overlay camera draws layer 5 about its own centre
+  EXPECT_EQ(yl::Camera::main(), world);
+  overlay->gameObject()->SetLayer(0);                  // a layer it does not see: gone from both
+  Render();
+  EXPECT_RGB_NEAR(Pixel(250, 90), 0, 0, 0, 1);
+}
