@@ -2,12 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
 #include <variant>
 
 #include "engine/core/Log.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Files.h"
 #include "engine/prefs/BadFile.h"
 
@@ -18,6 +20,7 @@ using Value = std::variant<int, float, std::string>;
 
 struct Store {
   std::mutex mu;
+  std::atomic<bool> opened{false};
   std::string folder, path;
   std::map<std::string, Value> values;
   bool dirty = false;
@@ -25,6 +28,11 @@ struct Store {
 Store& S() {
   static Store s;
   return s;
+}
+
+// Without an explicit Open the store lives in the engine's persistent folder, opened on first use.
+void EnsureOpen() {
+  if (!S().opened.load()) Prefs::Open(Paths::persistentData);
 }
 
 // File layout: {"version":1,"values":{"key":{"i":3}|{"f":0.5}|{"s":"text"}}}
@@ -63,6 +71,7 @@ bool Parse(const std::string& text, std::map<std::string, Value>& out, std::stri
 }
 
 template <typename T> T Get(const std::string& key, T def) {
+  EnsureOpen();
   auto& s = S();
   std::lock_guard lk(s.mu);
   auto it = s.values.find(key);
@@ -72,6 +81,7 @@ template <typename T> T Get(const std::string& key, T def) {
 }
 
 template <typename T> void Set(const std::string& key, T value) {
+  EnsureOpen();
   auto& s = S();
   std::lock_guard lk(s.mu);
   auto it = s.values.find(key);
@@ -103,6 +113,7 @@ void Prefs::Open(const std::string& folder) {
     s.path = path;
     s.values.clear();
     s.dirty = false;
+    s.opened = true;
   }
   if (!Files::MakeDirs(folder)) LogError("Prefs: cannot create folder {}", folder);
   if (!Files::Exists(path)) return;
@@ -119,7 +130,12 @@ void Prefs::Open(const std::string& folder) {
   }
 }
 
-const std::string& Prefs::FilePath() { return S().path; }
+bool Prefs::IsOpen() { return S().opened.load(); }
+
+const std::string& Prefs::FilePath() {
+  EnsureOpen();
+  return S().path;
+}
 
 void Prefs::SetInt(const std::string& key, int value) { Set<int>(key, value); }
 int Prefs::GetInt(const std::string& key, int def) { return Get<int>(key, def); }
@@ -136,18 +152,21 @@ void Prefs::SetString(const std::string& key, const std::string& value) { Set<st
 std::string Prefs::GetString(const std::string& key, const std::string& def) { return Get<std::string>(key, def); }
 
 bool Prefs::HasKey(const std::string& key) {
+  EnsureOpen();
   auto& s = S();
   std::lock_guard lk(s.mu);
   return s.values.count(key) != 0;
 }
 
 void Prefs::DeleteKey(const std::string& key) {
+  EnsureOpen();
   auto& s = S();
   std::lock_guard lk(s.mu);
   if (s.values.erase(key)) s.dirty = true;
 }
 
 void Prefs::DeleteAll() {
+  EnsureOpen();
   auto& s = S();
   std::lock_guard lk(s.mu);
   if (!s.values.empty()) s.dirty = true;
@@ -155,14 +174,11 @@ void Prefs::DeleteAll() {
 }
 
 bool Prefs::Save() {
+  EnsureOpen();
   auto& s = S();
   std::string path, text;
   {
     std::lock_guard lk(s.mu);
-    if (s.path.empty()) {
-      LogError("Prefs: Save() before Open(folder)");
-      return false;
-    }
     if (!s.dirty && Files::Exists(s.path)) return true;
     path = s.path;
     text = Serialise(s.values);

@@ -1,7 +1,7 @@
 #pragma once
 // Small per-device key-value preferences (int, float, string) kept in one file of the persistent
 // folder. Set* changes memory only; Save() writes the file atomically (yl::Files::WriteAtomic).
-// The app calls Open(folder) at start and Save() when it goes to the background or quits.
+// Without Open(folder) the store opens in the engine's persistent folder (yl::Paths) on first use.
 //
 // A key holds one value of one type; setting it with another type replaces it, and reading it as
 // another type gives the default. A file that cannot be parsed is logged, moved aside as
@@ -17,6 +17,7 @@ class Prefs {
   // Loads <folder>/prefs.json (creating the folder). Reopening discards unsaved changes.
   static void Open(const std::string& folder);
   static const std::string& FilePath();
+  static bool IsOpen();
 
   static void SetInt(const std::string& key, int value);
   static int GetInt(const std::string& key, int defaultValue = 0);
@@ -28,7 +29,7 @@ class Prefs {
   static void DeleteKey(const std::string& key);
   static void DeleteAll();
   // Writes the file if anything changed since the last load or save; false when writing failed
-  // (logged) or no folder was opened.
+  // (logged).
   static bool Save();
 
   // Replaces the store by the parsed text; false (store emptied) when it is not a valid prefs text.

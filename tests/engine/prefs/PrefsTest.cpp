@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Files.h"
 #include "engine/prefs/BadFile.h"
 
@@ -47,6 +48,18 @@ class PrefsTest : public ::testing::Test {
     return names;
   }
 };
+
+// Callers that never open the store still keep their values: it opens in the persistent folder.
+TEST_F(PrefsTest, FirstUseWithoutOpenLandsInThePersistentFolder) {
+  if (yl::Prefs::IsOpen()) GTEST_SKIP() << "an earlier test in this process opened the store";
+  fs::create_directories(dir);
+  yl::Paths::persistentData = dir.string();
+  yl::Prefs::SetInt("kNewPlayer", 1);
+  ASSERT_TRUE(yl::Prefs::Save());
+  EXPECT_EQ(yl::Prefs::FilePath(), file());
+  yl::Prefs::Open(dir.string());
+  EXPECT_EQ(yl::Prefs::GetInt("kNewPlayer"), 1);
+}
 
 TEST_F(PrefsTest, ValuesSurviveSaveAndReopenWithTheirTypes) {
   yl::Prefs::Open(dir.string());
