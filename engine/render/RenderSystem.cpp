@@ -213,7 +213,6 @@ void RenderSystem::DrawCameras() {
   bool first = true;
   Vec2 out = OutputSize();
   for (Camera* cam : cams) {
-    cam->SetScreenSize(out);
     if (cam->clearFlags == CameraClear::SolidColor || first) {
       SDL_Color c = ToSdlColor(cam->backgroundColor);
       SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
@@ -326,8 +325,7 @@ void RenderSystem::DrawLights(const Camera& cam) {
   ++stats_.drawCalls;
 }
 
-void RenderSystem::Render() {
-  if (!renderer_) return;
+void RenderSystem::DrawFrame() {
   stats_ = {};
   DrawCameras();
   overlay_.Clear();
@@ -335,6 +333,11 @@ void RenderSystem::Render() {
   for (auto& o : passes) o.fn(overlay_);
   stats_.vertices += int(overlay_.VertexCount());
   stats_.drawCalls += overlay_.Submit(renderer_);
+}
+
+void RenderSystem::Render() {
+  if (!renderer_) return;
+  DrawFrame();
   if (!captures_.empty()) {
     auto cbs = std::move(captures_);
     captures_.clear();
@@ -363,7 +366,7 @@ SDL_Surface* RenderSystem::ReadPixels() const {
 
 bool RenderSystem::SaveScreenshot(const std::string& path) const {
   // A presented window's back buffer is undefined, so draw the frame again before reading it.
-  if (window_) const_cast<RenderSystem*>(this)->DrawCameras();
+  if (window_) const_cast<RenderSystem*>(this)->DrawFrame();
   SDL_Surface* s = ReadPixels();
   if (!s) return false;
   bool ok = SavePng(s, path);

@@ -94,6 +94,7 @@ class RenderSystem : public System {
  private:
   void HandleEvent(const SDL_Event& e);
   bool MatchesFullscreenKey(const SDL_KeyboardEvent& k) const;
+  void DrawFrame();  // cameras, lights and overlays, without presenting
   void DrawCameras();
   void DrawLights(const class Camera& cam);
   WindowSettings settings_;

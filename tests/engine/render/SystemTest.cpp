@@ -193,6 +193,7 @@ TEST_F(RenderTest, WindowedModeOpensAResizableWindowWithAMinimumSize) {
   EXPECT_EQ(mw, 640);
   EXPECT_EQ(mh, 360);
   MakeCamera(1, {1, 0, 0, 1});
+  rs->AddOverlay(0, [](yl::DrawList& dl) { dl.AddRect({390, 0, 10, 10}, {0, 0, 1, 1}); });
   rs->RenderNow();
   auto path = std::filesystem::temp_directory_path() / ("yl_win_" + std::to_string(::getpid()) + ".png");
   // a presented window's back buffer is drawn again for the picture
@@ -201,6 +202,9 @@ TEST_F(RenderTest, WindowedModeOpensAResizableWindowWithAMinimumSize) {
   ASSERT_NE(png, nullptr);
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGBA32, 0);
   EXPECT_EQ(static_cast<uint8_t*>(rgba->pixels)[0], 255);
+  const uint8_t* corner = static_cast<uint8_t*>(rgba->pixels) + 395 * 4;  // the UI is in the picture too
+  EXPECT_EQ(corner[2], 255);
+  EXPECT_EQ(corner[0], 0);
   SDL_FreeSurface(png);
   SDL_FreeSurface(rgba);
   std::filesystem::remove(path);
