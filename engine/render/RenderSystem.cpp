@@ -111,6 +111,16 @@ float RenderSystem::PixelDensity() const {
 
 Vec2 RenderSystem::WindowToPixels(Vec2 p) const { return p * PixelDensity(); }
 
+void RenderSystem::SetScreenSaverEnabled(bool on) {
+  if (on) SDL_EnableScreenSaver();
+  else SDL_DisableScreenSaver();
+}
+
+void RenderSystem::SetVSync(bool on) {
+  settings_.vsync = on;
+  if (renderer_ && window_) SDL_RenderSetVSync(renderer_, on ? 1 : 0);
+}
+
 void RenderSystem::SetFullscreen(bool on) {
   fullscreen_ = on;
   if (window_) SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);

@@ -63,6 +63,9 @@ class RenderSystem : public System {
   Vec2 WindowToPixels(Vec2 p) const;
   float PixelDensity() const;
 
+  // Screen sleep while the game runs (the game keeps the screen awake by default settings).
+  void SetScreenSaverEnabled(bool on);
+  void SetVSync(bool on);
   void SetFullscreen(bool on);
   bool IsFullscreen() const { return fullscreen_; }
   // Headless: the off-screen size; windowed: resizes the window.
