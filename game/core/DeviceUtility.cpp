@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "engine/core/Engine.h"
+#include "engine/render/RenderSystem.h"
 
 namespace {
 struct State {
@@ -26,15 +27,14 @@ void ReadScreen() {
   int w = 0, h = 0;
   if (s.source) {
     s.source(w, h);
+  } else if (auto* rs = yl::RenderSystem::Instance()) {
+    // The game's own output: the window, or the off-screen target when headless.
+    yl::Vec2 size = rs->OutputSize();
+    w = static_cast<int>(size.x);
+    h = static_cast<int>(size.y);
   } else {
-    SDL_DisplayMode mode;
-    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
-      w = mode.w;
-      h = mode.h;
-    } else {
-      w = 1920;
-      h = 1080;
-    }
+    w = yl::Engine::Get().Options().width;
+    h = yl::Engine::Get().Options().height;
   }
   s.w = w;
   s.h = h;

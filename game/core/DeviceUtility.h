@@ -25,7 +25,8 @@ struct DeviceUtility {
   // The rule behind IsPad: the long side is less than 1.7 times the short side.
   static bool IsPadFor(OrientationType o, int width, int height);
 
-  // Where the screen size comes from (the engine's window); by default the desktop display mode.
+  // Where the screen size comes from; by default the renderer's output, else the window size the
+  // engine was started with.
   static void SetScreenSizeSource(std::function<void(int& w, int& h)> source);
   // Forget cached screen values (after a resize, and in tests).
   static void ResetScreenCache();
