@@ -328,11 +328,10 @@ void RenderSystem::DrawLights(const Camera& cam) {
   SDL_RenderClear(renderer_);
   stats_.drawCalls += dl.Submit(renderer_);
   SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_Texture* lm = lightMap_->Native();
-  SDL_SetTextureBlendMode(lm, SDL_BLENDMODE_MOD);
-  SDL_SetTextureScaleMode(lm, SDL_ScaleModeLinear);
-  SDL_RenderCopy(renderer_, lm, nullptr, nullptr);
-  ++stats_.drawCalls;
+  SDL_SetTextureScaleMode(lightMap_->Native(), SDL_ScaleModeLinear);
+  DrawList over;
+  over.AddQuad(lightMap_, {0, 0, out.x, out.y}, {0, 0, 1, 1}, Color::White(), BlendMode::Multiply);
+  stats_.drawCalls += over.Submit(renderer_);
 }
 
 void RenderSystem::DrawFrame() {
