@@ -17,6 +17,10 @@ void GameDataManager::ReadSettings(yl::SettingsReader& r) {
   // A bad record in the scene file is reported by the scene loader and leaves the defaults.
   if (r.Has("GameData")) from_json(r.Json()["GameData"], GameData);
   if (r.Has("NewGameData")) from_json(r.Json()["NewGameData"], NewGameData);
+  // Loading falls back to the template, and the digit-flag achievement sits at position 8.
+  if (NewGameData.list_achievements.size() <= SaveCodec::kDigitFlagAchievement)
+    LLog::LogError("GameDataManager: NewGameData 只有 " + std::to_string(NewGameData.list_achievements.size()) +
+                   " 个成就, 至少需要9个");
 }
 
 void GameDataManager::Init() {
