@@ -69,6 +69,7 @@ SingleCharController* CharsManager_Bottom::CloneNewChar(const std::string& charS
     if (go) yl::DestroyImmediate(go);
     return nullptr;
   }
+  go->SetName("CharSlot " + charStr);  // found by character in scripts and dumps
   go->transform()->SetAsLastSibling();
   go->transform()->SetLocalScale({1, 1, 1});
   slot->Show();
