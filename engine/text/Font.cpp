@@ -48,6 +48,17 @@ bool EnsureTtf() {
 }
 }  // namespace
 
+namespace {
+struct Atlas {
+  std::vector<TexturePtr> pages;
+  int shelfX = 0, shelfY = 0, shelfH = 0;
+};
+Atlas& SharedAtlas() {
+  static Atlas a;
+  return a;
+}
+}  // namespace
+
 std::string Fonts::Resolve(const std::string& family) {
   auto it = Families().find(family);
   if (it == Families().end()) return "";
@@ -124,6 +135,7 @@ Font* Fonts::Get(const std::string& family, int size, int style) {
 
 void Fonts::Clear() {
   Cache().clear();
+  SharedAtlas() = {};
   Files_().clear();
   Failed().clear();
 }
@@ -139,26 +151,29 @@ float Font::Kerning(uint32_t prev, uint32_t cp) const {
   return float(TTF_GetFontKerningSizeGlyphs32(font_, prev, cp));
 }
 
+const std::vector<TexturePtr>& Font::Pages() const { return SharedAtlas().pages; }
+
+// Shelf packing: glyphs fill rows left to right; a glyph that does not fit starts a new row,
+// one that does not fit below the last row starts a new page.
 bool Font::Place(int w, int h, int& x, int& y) {
-  int page = std::max(kPageSize, std::max(w, h) + 2);
-  if (pages_.empty() || shelfX_ + w + 1 > pages_.back()->width()) {
-    shelfX_ = 1;
-    shelfY_ += shelfH_ + 1;
-    shelfH_ = 0;
+  Atlas& a = SharedAtlas();
+  int side = std::max(kPageSize, std::max(w, h) + 2);
+  if (!a.pages.empty() && a.shelfX + w + 1 > a.pages.back()->width()) {
+    a.shelfX = 1;
+    a.shelfY += a.shelfH + 1;
+    a.shelfH = 0;
   }
-  if (pages_.empty() || shelfY_ + h + 1 > pages_.back()->height()) {
-    pages_.push_back(Texture::Blank(page, page, family_ + " " + std::to_string(size_) + " page " + std::to_string(pages_.size())));
-    if (!pages_.back()) {
-      pages_.pop_back();
-      return false;
-    }
-    shelfX_ = shelfY_ = 1;
-    shelfH_ = 0;
+  if (a.pages.empty() || a.shelfY + h + 1 > a.pages.back()->height() || w + 2 > a.pages.back()->width()) {
+    auto page = Texture::Blank(side, side, "glyph page " + std::to_string(a.pages.size()));
+    if (!page) return false;
+    a.pages.push_back(page);
+    a.shelfX = a.shelfY = 1;
+    a.shelfH = 0;
   }
-  x = shelfX_;
-  y = shelfY_;
-  shelfX_ += w + 1;
-  shelfH_ = std::max(shelfH_, h);
+  x = a.shelfX;
+  y = a.shelfY;
+  a.shelfX += w + 1;
+  a.shelfH = std::max(a.shelfH, h);
   return true;
 }
 
@@ -191,10 +206,10 @@ const Glyph& Font::GetGlyph(uint32_t cp) {
       if (Place(w, h, ax, ay)) {
         SDL_Rect src{x0, y0, w, h}, dst{ax, ay, w, h};
         SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-        TexturePtr& page = pages_.back();
+        const TexturePtr& page = SharedAtlas().pages.back();
         SDL_BlitSurface(s, &src, page->surface(), &dst);
         page->MarkDirty();
-        g.page = int(pages_.size()) - 1;
+        g.page = int(SharedAtlas().pages.size()) - 1;
         g.px = {float(ax), float(ay), float(w), float(h)};
         g.uv = {ax / float(page->width()), ay / float(page->height()), w / float(page->width()), h / float(page->height())};
         // the rendered surface starts at the pen (or at minx when the glyph reaches left of it)

@@ -1,7 +1,8 @@
 #pragma once
-// Fonts and their glyph atlases. A Font is one face at one pixel size; bold and italic are
-// sibling faces of the same file (synthesised by SDL_ttf). Glyphs are rendered once, white and
-// without outline, into atlas pages (textures) and tinted at draw time.
+// Fonts and the glyph atlas. A Font is one face at one pixel size; bold and italic are sibling
+// faces of the same file (synthesised by SDL_ttf). Glyphs are rendered once, white and without
+// outline, into atlas pages (textures) shared by every font and size, and tinted at draw time, so
+// rich text of mixed sizes and styles still draws in one batch.
 //   yl::Font* f = yl::Fonts::Get("NotoSansCJK", 32);   // "LXGWWenKai" for story text
 //   f->Prewarm("你好，世界");
 // Font files are looked up in <data>/fonts/ first, then in the system folders:
@@ -48,7 +49,8 @@ class Font {
   // Renders every character of the UTF-8 text into the atlas now.
   void Prewarm(const std::string& utf8);
   bool IsCached(uint32_t cp) const { return glyphs_.count(cp) != 0; }
-  const std::vector<TexturePtr>& Pages() const { return pages_; }
+  // The shared atlas pages (Glyph::page indexes them).
+  const std::vector<TexturePtr>& Pages() const;
   size_t CachedGlyphs() const { return glyphs_.size(); }
   TTF_Font* native() const { return font_; }
 
@@ -57,15 +59,13 @@ class Font {
  private:
   friend class Fonts;
   Font() = default;
-  bool Place(int w, int h, int& x, int& y);
+  static bool Place(int w, int h, int& x, int& y);
   std::string family_;
   int size_ = 0, style_ = 0;
   TTF_Font* font_ = nullptr;
   std::shared_ptr<std::vector<uint8_t>> bytes_;  // the file, shared by every size of the family
   float ascent_ = 0, descent_ = 0, lineSkip_ = 0;
   std::unordered_map<uint32_t, Glyph> glyphs_;
-  std::vector<TexturePtr> pages_;
-  int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
 };
 
 class Fonts {

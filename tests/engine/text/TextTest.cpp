@@ -174,6 +174,7 @@ TEST_F(TextTest, AlignmentAndLineSpacing) {
 }
 
 TEST_F(TextTest, GlyphsAreRenderedOnceIntoTheAtlas) {
+  yl::Fonts::Clear();
   yl::Font* f = yl::Fonts::Get(yl::Fonts::kStory, 40);
   ASSERT_NE(f, nullptr);
   EXPECT_FALSE(f->IsCached(U'砚'));
@@ -200,15 +201,31 @@ TEST_F(TextTest, GlyphsAreRenderedOnceIntoTheAtlas) {
         EXPECT_EQ(p[0], 255);
       }
     }
-  // thousands of glyphs spill onto new pages instead of overwriting old ones
-  yl::Font* small = yl::Fonts::Get(yl::Fonts::kUi, 48);
-  for (uint32_t c = 0x4E00; c < 0x4E00 + 700; ++c) small->GetGlyph(c);
-  EXPECT_GE(small->Pages().size(), 2u);
-  const yl::Glyph& first = small->GetGlyph(0x4E00);
-  EXPECT_EQ(first.page, 0);
-  EXPECT_GT(small->Pages()[0]->AlphaAt(int(first.px.x + first.px.w / 2), int(first.px.y + first.px.h / 2)) +
-                small->Pages()[0]->AlphaAt(int(first.px.x + 2), int(first.px.y + first.px.h / 2)),
-            0);
+  // hundreds of big glyphs spill onto new pages instead of overwriting old ones
+  yl::Font* big = yl::Fonts::Get(yl::Fonts::kUi, 48);
+  const yl::Glyph first = big->GetGlyph(0x4E00);
+  ASSERT_GE(first.page, 0);
+  auto ink = [&](const yl::Glyph& g) {
+    auto& pg = big->Pages()[size_t(g.page)];
+    int n = 0;
+    for (int y = int(g.px.y); y < int(g.px.y + g.px.h); ++y)
+      for (int x = int(g.px.x); x < int(g.px.x + g.px.w); ++x) n += pg->AlphaAt(x, y) > 0.5f;
+    return n;
+  };
+  int before = ink(first);
+  size_t pages = big->Pages().size();
+  for (uint32_t c = 0x4E01; c < 0x4E00 + 700; ++c) big->GetGlyph(c);
+  EXPECT_GT(big->Pages().size(), pages);
+  EXPECT_EQ(ink(first), before);
+}
+
+TEST_F(TextTest, MixedSizesAndStylesShareAtlasPagesAndBatch) {
+  yl::Fonts::Clear();  // a fresh atlas, so no page happens to fill up in the middle
+  auto r = LayoutText("常<b>粗</b><i>斜</i><size=60>大</size><size=18>小</size>", Style(30));
+  ASSERT_EQ(r.quads.size(), 5u);
+  yl::DrawList dl;
+  r.Draw(dl);
+  EXPECT_EQ(dl.BatchCount(), 1u);
 }
 
 TEST_F(TextTest, SceneLoadPrewarmsTheGlyphsOfTextRenderers) {
