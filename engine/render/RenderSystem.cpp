@@ -346,6 +346,7 @@ void RenderSystem::DrawFrame() {
 
 void RenderSystem::Render() {
   if (!renderer_) return;
+  if (!drawEveryFrame_ && captures_.empty()) return;
   DrawFrame();
   if (!captures_.empty()) {
     auto cbs = std::move(captures_);
@@ -375,7 +376,7 @@ SDL_Surface* RenderSystem::ReadPixels() const {
 
 bool RenderSystem::SaveScreenshot(const std::string& path) const {
   // A presented window's back buffer is undefined, so draw the frame again before reading it.
-  if (window_) const_cast<RenderSystem*>(this)->DrawFrame();
+  if (window_ || !drawEveryFrame_) const_cast<RenderSystem*>(this)->DrawFrame();
   SDL_Surface* s = ReadPixels();
   if (!s) return false;
   bool ok = SavePng(s, path);
@@ -386,6 +387,7 @@ bool RenderSystem::SaveScreenshot(const std::string& path) const {
 void RenderSystem::CaptureNextFrame(std::function<void(TexturePtr)> cb) { captures_.push_back(std::move(cb)); }
 
 TexturePtr RenderSystem::BlurredSnapshot(int radius, int downscale) const {
+  if (window_ || !drawEveryFrame_) const_cast<RenderSystem*>(this)->DrawFrame();
   SDL_Surface* s = ReadPixels();
   if (!s) return nullptr;
   downscale = std::max(1, downscale);

@@ -90,6 +90,11 @@ class RenderSystem : public System {
   // A blurred copy of the last frame, scaled down by `downscale` (panel backgrounds).
   TexturePtr BlurredSnapshot(int radius = 6, int downscale = 4) const;
 
+  // Long headless runs may skip drawing frames nobody looks at; pictures of the screen
+  // (screenshots, captures, snapshots) then draw the current frame on demand.
+  void SetDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
+  bool DrawsEveryFrame() const { return drawEveryFrame_; }
+
   const FrameStats& Stats() const { return stats_; }
   // Draws one frame right now (tests and tools; the loop calls Render itself).
   void RenderNow() { Render(); }
@@ -104,7 +109,7 @@ class RenderSystem : public System {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* offscreen_ = nullptr;
-  bool software_ = false, fullscreen_ = false, ownsSdl_ = false;
+  bool software_ = false, fullscreen_ = false, ownsSdl_ = false, drawEveryFrame_ = true;
   struct Overlay {
     int id, order;
     std::function<void(DrawList&)> fn;

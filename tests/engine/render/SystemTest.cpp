@@ -232,3 +232,26 @@ TEST_F(RenderTest, SaveTextureWritesPngOrJpegAndRefusesEmptyOnes) {
   EXPECT_FALSE(yl::SaveTexture(nullptr, png.string(), true));
   EXPECT_FALSE(std::filesystem::exists(png));
 }
+
+TEST_F(RenderTest, SkippedFramesStillGiveTrueScreenshots) {
+  rs->SetDrawEveryFrame(false);
+  yl::Camera* cam = MakeCamera(1, {0, 0, 1, 1});
+  yl::Engine::Get().Frame(1.f / 60);
+  EXPECT_EQ(rs->Stats().drawCalls, 0);  // nothing drawn by the loop
+  cam->backgroundColor = {0, 1, 0, 1};
+  auto path = std::filesystem::temp_directory_path() / ("yl_skip_" + std::to_string(::getpid()) + ".png");
+  ASSERT_TRUE(rs->SaveScreenshot(path.string()));
+  SDL_Surface* png = IMG_Load(path.c_str());
+  ASSERT_NE(png, nullptr);
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGBA32, 0);
+  const uint8_t* p = static_cast<uint8_t*>(rgba->pixels);
+  EXPECT_EQ(p[1], 255);  // the current state, not a stale frame
+  EXPECT_EQ(p[2], 0);
+  SDL_FreeSurface(png);
+  SDL_FreeSurface(rgba);
+  std::filesystem::remove(path);
+  yl::TexturePtr got;
+  rs->CaptureNextFrame([&](yl::TexturePtr t) { got = t; });
+  yl::Engine::Get().Frame(1.f / 60);
+  ASSERT_NE(got, nullptr);  // a capture request draws that frame
+}
