@@ -1,9 +1,11 @@
 #include "engine/core/Files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +63,18 @@ bool WriteAtomic(const std::string& path, const void* data, size_t size, std::st
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
     ::unlink(tmp.c_str());
     return fail("rename");
+  }
+  // A crash mid-write leaves a temporary file behind; sweep those whose writer is gone.
+  {
+    std::string prefix = p.filename().string() + ".tmp";
+    fs::path dirp = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    for (auto& entry : fs::directory_iterator(dirp, ec)) {
+      std::string n = entry.path().filename().string();
+      if (n.rfind(prefix, 0) != 0) continue;
+      long pid = std::strtol(n.c_str() + prefix.size(), nullptr, 10);
+      if (pid > 0 && pid != long(::getpid()) && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        fs::remove(entry.path(), ec);
+    }
   }
   // Make the rename itself durable.
   std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";

@@ -7,6 +7,7 @@
 #include "engine/core/Registry.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/web/Web.h"
 #include "game/core/DeviceUtility.h"
 #include "game/core/ExtensionTools.h"
@@ -94,6 +95,7 @@ void GameManager::ApplySettings(const ::AppConfig& c) {
   LLog::SetEngineLogEnable(c.LogEnable);
   if (!IsPhone() && c.LogTrace) LLog::StartDebugTrace(false);
   multiTouchEnabled = c.MutilTouch;
+  yl::Input::SetMultiTouchEnabled(c.MutilTouch);
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, c.NeverSleep ? "0" : "1");
   if (SDL_WasInit(SDL_INIT_VIDEO)) {
     if (c.NeverSleep) SDL_DisableScreenSaver();

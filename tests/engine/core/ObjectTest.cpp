@@ -244,3 +244,15 @@ TEST_F(CoreTest, BindableEventsCallWiredActionsInOrder) {
   w->onHit.Invoke(1);  // a destroyed target is skipped
   EXPECT_EQ(code.size(), 2u);
 }
+
+TEST_F(CoreTest, AtomicWriteSweepsTemporariesOfDeadWriters) {
+  std::string target = (dir / "save.data").string();
+  // A writer that died mid-write (no such pid) and one that is still alive (us).
+  WriteFile("save.data.tmp999999999_1", "torn");
+  std::string mine = "save.data.tmp" + std::to_string(::getpid()) + "_7";
+  WriteFile(mine, "in flight");
+  ASSERT_TRUE(Files::WriteAtomic(target, std::string("new record")));
+  EXPECT_EQ(*Files::ReadText(target), "new record");
+  EXPECT_FALSE(std::filesystem::exists(dir / "save.data.tmp999999999_1"));
+  EXPECT_TRUE(std::filesystem::exists(dir / mine));
+}
