@@ -7,6 +7,8 @@
 #include "engine/input/Input.h"
 #include "game/chars/CharPanelHooks.h"
 #include "game/chars/CharsManager.h"
+#include "game/chars/WordLibraryManager.h"
+#include "game/core/GameManager.h"
 #include "game/core/TagLayerPrefs.h"
 #include "game/fx/EffectObjects.h"
 #include "game/world/CameraFollow.h"
@@ -107,4 +109,12 @@ void SceneUniversalMgr::CreateFXEffect(yl::Vec3 base, float duration) {
     if (auto* g = fx.Get())
       if (auto* award = g->GetComponent<FX_Award>()) award->Destory();
   });
+}
+
+bool SceneUniversalMgr::DriverGet(const std::string& name, std::string& out) const {
+  if (name != "wordsReady") return false;
+  auto* gm = GameManager::Ins();
+  auto* words = gm ? gm->WordManager() : nullptr;
+  out = words && words->IsInitDown ? "true" : "false";
+  return true;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/driver/Driver.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
@@ -18,7 +19,7 @@ class FX_PickUp;
 class PlayerCtrl;
 class CharsManager;
 
-class SceneUniversalMgr : public MonoSingleton<SceneUniversalMgr> {
+class SceneUniversalMgr : public MonoSingleton<SceneUniversalMgr>, public yl::IDriverQueryable {
  public:
   // Scene settings.
   yl::Ref<yl::Canvas> sceneCanvas;
@@ -50,4 +51,6 @@ class SceneUniversalMgr : public MonoSingleton<SceneUniversalMgr> {
   void ReadSettings(yl::SettingsReader& r) override;
   void Awake() override;
   void OnDestroy() override;
+  // "wordsReady": the character library has loaded, so characters can be taken.
+  bool DriverGet(const std::string& name, std::string& out) const override;
 };
