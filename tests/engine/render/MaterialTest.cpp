@@ -2,6 +2,7 @@
 
 #include "RenderFixture.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTweens.h"
 
 // One sprite filling the middle of the screen: camera size 1 -> 90 px per unit; a 128 px picture
@@ -202,4 +203,29 @@ TEST_F(MaterialTest, SettingsReadMaterialPropertiesFromTheScene) {
   EXPECT_NEAR(m.GetColor("_Color").a, 0.5f, 0.01f);
   EXPECT_EQ(m.blend, yl::BlendMode::Additive);
   EXPECT_FALSE(m.HasProperty("_Bad"));
+}
+
+TEST_F(MaterialTest, MeshRendererDrawsItsMaterialsMainTexture) {
+  MakeCamera(1);
+  auto* go = yl::GameObject::Create("mesh");
+  auto* mr = go->AddComponent<yl::MeshRenderer>();
+  mr->size = {1.28f, 1.28f};
+  mr->color = {0, 1, 0, 1};
+  Render();
+  EXPECT_RGB_NEAR(Pixel(kLeft, kTop), 0, 255, 0, 1);  // no texture yet: a plain coloured quad
+  mr->color = yl::Color::White();
+  mr->material()->SetTexture("_MainTex", yl::Textures::Load("textures/sandbox/quadrants.png"));
+  Render();
+  EXPECT_RGB_NEAR(Pixel(kLeft, kTop), 230, 40, 40, 3);
+  // a frame animation swaps the picture in the material
+  mr->material()->SetTexture("_MainTex", White());
+  Render();
+  EXPECT_RGB_NEAR(Pixel(kLeft, kTop), 255, 255, 255, 1);
+  // an own mesh: one triangle covering the left half
+  mr->vertices = {{-0.64f, 0.64f}, {0, 0.64f}, {-0.64f, -0.64f}};
+  mr->uvs = {{0, 0}, {1, 0}, {0, 1}};
+  mr->indices = {0, 1, 2};
+  Render();
+  EXPECT_RGB_NEAR(Pixel(kLeft - 10, kTop), 255, 255, 255, 1);
+  EXPECT_RGB_NEAR(Pixel(kRight, kBottom), 0, 0, 0, 1);
 }
