@@ -311,6 +311,7 @@ yl::Routine GameLogin::ShowNotice() {
   co_await yl::Web::Wait(req);
   if (!req->Succeeded()) {
     LLog::LogError("下载公告错误,code:" + std::to_string(req->ResponseCode()) + " error:" + req->Error());
+    noticeState_ = "failed";
     co_return;
   }
   if (yl::RawImage* slot = img_Notice.Get()) {
@@ -319,6 +320,7 @@ yl::Routine GameLogin::ShowNotice() {
   const std::string cache = NoticeCachePath();
   switch (CompareNoticeCache(cache, req->Bytes())) {
     case NoticeCompare::Same:
+      noticeState_ = "same";
       co_return;
     case NoticeCompare::DifferentBytes:
       LLog::Log("公告图片数据不一致,新公告");
@@ -331,6 +333,7 @@ yl::Routine GameLogin::ShowNotice() {
   }
   LLog::Log("新公告自动弹出");
   ShowNoticePanel(true);
+  noticeState_ = "shown";
   std::string err;
   const auto& bytes = req->Bytes();
   if (!yl::Files::WriteAtomic(cache, bytes.data(), bytes.size(), &err))
@@ -410,6 +413,10 @@ bool GameLogin::DriverGet(const std::string& name, std::string& out) const {
   if (name == "configReady") {
     SDKManager* m = Sdk();
     return b(m && m->ovrakGameConfig.has_value());
+  }
+  if (name == "notice") {
+    out = noticeState_;
+    return true;
   }
   if (name == "configAttempts") {
     out = std::to_string(configAttempts_);

@@ -91,5 +91,7 @@ class GameLogin : public yl::Component, public yl::IDriverQueryable {
   void LoadAndEnter();
   bool loginEnded_ = false, started_ = false, noticeShown_ = false, sdkHooked_ = false;
   int configAttempts_ = 0;
+  // Where the notice got to: waiting, failed, same, shown.
+  std::string noticeState_ = "waiting";
   yl::TweenPtr pulse_;
 };
