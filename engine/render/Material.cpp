@@ -57,8 +57,9 @@ void Material::ReadJson(const nlohmann::json& j) {
       if (k == "name" || k == "blend" || k == "floats" || k == "colors") continue;
       Color c;
       if (v.is_number()) SetFloat(k, v.get<float>());
-      else if (v.is_string() && (k == "_MainTex" || k.ends_with("Tex"))) {
-        // texture properties are set by code or by the renderer's settings
+      else if (v.is_string() && k.ends_with("Tex")) {
+        TexturePtr t = Textures::Load(v.get<std::string>());  // a missing picture logs once
+        if (t) SetTexture(k, t);
       } else if (JsonColor(v, c)) SetColor(k, c);
       else LogWarn("material {}: property {} has an unreadable value", name_, k);
     }

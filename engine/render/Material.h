@@ -56,7 +56,8 @@ class Material : public Object {
   uint64_t Version() const { return version_; }
 
   // {"name": "...", "blend": "alpha|additive|multiply", "floats": {...}, "colors": {...}} or a flat
-  // object of property -> number | "#rrggbb" | [r,g,b,a].
+  // object of property -> number | "#rrggbb" | [r,g,b,a]; properties ending in "Tex" take a
+  // picture path.
   void ReadJson(const nlohmann::json& j);
 
  private:

@@ -203,6 +203,10 @@ TEST_F(MaterialTest, SettingsReadMaterialPropertiesFromTheScene) {
   EXPECT_NEAR(m.GetColor("_Color").a, 0.5f, 0.01f);
   EXPECT_EQ(m.blend, yl::BlendMode::Additive);
   EXPECT_FALSE(m.HasProperty("_Bad"));
+  m.ReadJson(nlohmann::json::parse(R"({"_MainTex": "textures/sandbox/white.png", "_NoiseTex": "textures/none.png"})"));
+  ASSERT_NE(m.GetTexture("_MainTex"), nullptr);
+  EXPECT_EQ(m.GetTexture("_MainTex")->width(), 64);
+  EXPECT_EQ(m.GetTexture("_NoiseTex"), nullptr);
 }
 
 TEST_F(MaterialTest, MeshRendererDrawsItsMaterialsMainTexture) {
