@@ -9,6 +9,7 @@
 #include "game/chars/CharsManager.h"
 #include "game/chars/WordLibraryManager.h"
 #include "game/core/GameManager.h"
+#include "game/core/LLog.h"
 #include "game/core/TagLayerPrefs.h"
 #include "game/fx/EffectObjects.h"
 #include "game/world/CameraFollow.h"
@@ -27,10 +28,22 @@ void SceneUniversalMgr::ReadSettings(yl::SettingsReader& r) {
   r.Read("fx_effectTemplate", fx_effectTemplate);
   r.ReadRefs("groundCollider2D", groundCollider2D);
   r.ReadRef("flyTarget", flyTarget);
+  if (r.Has("ignoreLayerPairs") && r.Json()["ignoreLayerPairs"].is_array())
+    for (auto& p : r.Json()["ignoreLayerPairs"])
+      if (p.is_array() && p.size() == 2 && p[0].is_string() && p[1].is_string())
+        ignoreLayerPairs.emplace_back(p[0].get<std::string>(), p[1].get<std::string>());
 }
 
 void SceneUniversalMgr::Awake() {
   MonoSingleton::Awake();
+  for (auto& [a, b] : ignoreLayerPairs) {
+    int la = yl::Layers::NameToLayer(a), lb = yl::Layers::NameToLayer(b);
+    if (la < 0 || lb < 0) {
+      LLog::LogError("SceneUniversalMgr: 未知的层 " + a + " / " + b);
+      continue;
+    }
+    yl::Physics2D::IgnoreLayerCollision(la, lb, true);
+  }
   yl::Ref<SceneUniversalMgr> self(this);
   CharPanelServices::createFXEffect = [self](yl::Vec3 base, float duration) {
     if (auto* s = self.Get()) s->CreateFXEffect(base, duration);

@@ -33,6 +33,8 @@ class SceneUniversalMgr : public MonoSingleton<SceneUniversalMgr>, public yl::ID
   // Where the reward flies: the UI root's "more" button; this marker stands in when the scene
   // has no UI root.
   yl::Ref<yl::Transform> flyTarget;
+  // Layer pairs that never touch in this scene (the hero walks through the objects it can take).
+  std::vector<std::pair<std::string, std::string>> ignoreLayerPairs;
 
   yl::Camera* MainCamera() const;
   yl::Camera* UICamera() const;

@@ -76,10 +76,19 @@ void TriggerEvent::OnTriggerEnter2D(yl::Collider2D* other) {
   yl::Vec2 center = own ? own->bounds().Center() : transform()->position().xy();
   if (IsHero(other->transform()) && SideAccepts(dirTrigger, playerCtrl->transform()->position().xy(), center)) {
     React();
+    ++playerEnterCount;
     OnPlayerEnterEvent.Invoke(other);
     OnPlayerEnter.Invoke();
   }
+  ++anyEnterCount;
   OnAnyEnterEvent.Invoke(own, other);
+}
+
+bool TriggerEvent::DriverGet(const std::string& name, std::string& out) const {
+  if (name == "playerEnterCount") out = std::to_string(playerEnterCount);
+  else if (name == "anyEnterCount") out = std::to_string(anyEnterCount);
+  else return false;
+  return true;
 }
 
 void TriggerEvent::OnCollisionEnter2D(const yl::Collision2D& c) {

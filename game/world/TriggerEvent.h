@@ -9,12 +9,13 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/BindableEvent.h"
 #include "engine/core/Event.h"
+#include "engine/driver/Driver.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 
 class PlayerCtrl;
 
-class TriggerEvent : public yl::Component, public yl::ICollisionHandler2D {
+class TriggerEvent : public yl::Component, public yl::ICollisionHandler2D, public yl::IDriverQueryable {
  public:
   enum class DirTrigger { Forward = 0, Back = 1, Both = 2, Up = 3, Down = 4, All = 5 };
 
@@ -27,6 +28,7 @@ class TriggerEvent : public yl::Component, public yl::ICollisionHandler2D {
   std::shared_ptr<yl::AudioClip> audio_Trigger, audio_Collsion;
   bool triggerToAutoDestory = false;
   yl::Ref<PlayerCtrl> playerCtrl;
+  int playerEnterCount = 0, anyEnterCount = 0;  // for the driver
 
   bool IsTrigger() const { return isTrigger_; }
   void SetIsTrigger(bool v);
@@ -39,6 +41,7 @@ class TriggerEvent : public yl::Component, public yl::ICollisionHandler2D {
   void OnCollisionEnter2D(const yl::Collision2D& c) override;
   void ReadSettings(yl::SettingsReader& r) override;
   void Start() override;
+  bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
   bool IsHero(const yl::Transform* t) const;
