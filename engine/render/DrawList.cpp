@@ -5,6 +5,12 @@
 
 namespace yl {
 
+namespace {
+bool g_softwareFixes = true;
+}
+void DrawList::SetSoftwareQuadFixes(bool on) { g_softwareFixes = on; }
+bool DrawList::SoftwareQuadFixes() { return g_softwareFixes; }
+
 SDL_BlendMode ToSdl(BlendMode b) {
   switch (b) {
     case BlendMode::Alpha: return SDL_BLENDMODE_BLEND;
@@ -79,7 +85,7 @@ void DrawList::AddQuad(const TexturePtr& tex, const Vec2 pos[4], const Vec2 uv[4
     v[i].tex_coord = {uv[i].x, uv[i].y};
   }
   bool rectShaped = pos[0].y == pos[1].y && pos[1].x == pos[2].x && pos[2].y == pos[3].y && pos[3].x == pos[0].x;
-  if (rectShaped) {
+  if (rectShaped && g_softwareFixes) {
     // SDL's software renderer turns rectangle-shaped quads of one colour into whole-pixel copies;
     // snapping the corners keeps neighbouring quads from leaving gaps or overlapping.
     for (auto& x : v) x.position = {std::round(x.position.x), std::round(x.position.y)};

@@ -57,6 +57,13 @@ class DrawList {
   int Submit(SDL_Renderer* r) const;
   void Clear();
 
+  // SDL's software renderer copies rectangle-shaped quads of one colour as whole-pixel rectangles;
+  // with this on (the render system sets it for software renderers) such quads are snapped to
+  // whole pixels so neighbours neither gap nor overlap, and warped ones are kept off that path.
+  // Accelerated renderers keep sub-pixel positions for smooth motion.
+  static void SetSoftwareQuadFixes(bool on);
+  static bool SoftwareQuadFixes();
+
   bool empty() const { return batches_.empty(); }
   size_t BatchCount() const { return batches_.size(); }
   size_t VertexCount() const { return verts_.size(); }

@@ -71,6 +71,11 @@ void RenderSystem::Init() {
     software_ = true;
     if (!renderer_) LogError("software renderer: {}", SDL_GetError());
   }
+  if (renderer_) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) software_ = true;
+  }
+  DrawList::SetSoftwareQuadFixes(software_);
   ++g_generation;
   g_renderer = renderer_;
   g_instance = this;
