@@ -79,6 +79,8 @@ void CharsLabScript::ReadSettings(yl::SettingsReader& r) {
   r.Read("giveKey", giveKey);
   r.Read("fillKey", fillKey);
   r.Read("fillCount", fillCount);
+  r.Read("extraKey", extraKey);
+  r.Read("extraChars", extraChars);
   r.Read("saveUser", saveUser);
 }
 
@@ -113,4 +115,17 @@ void CharsLabScript::Update() {
   if (!ready_) return;
   if (!giveKey.empty() && yl::Input::GetKeyDown(giveKey)) GiveAll();
   if (!fillKey.empty() && yl::Input::GetKeyDown(fillKey)) Fill(fillCount);
+  if (!extraKey.empty() && yl::Input::GetKeyDown(extraKey))
+    if (CharsManager* m = CharsManager::Ins())
+      for (auto& c : extraChars) m->CloneNewChar(c, nullptr);
+}
+
+bool CharsLabScript::DriverGet(const std::string& name, std::string& out) const {
+  if (name != "spz") return false;
+  out.clear();
+  if (GameManager* gm = GameManager::Ins())
+    if (auto* dm = gm->DataManager())
+      for (auto& w : dm->GameData.list_SPZWords) out += (out.empty() ? "" : ",") + w;
+  if (out.empty()) out = "-";
+  return true;
 }

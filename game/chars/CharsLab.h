@@ -8,6 +8,7 @@
 #include "engine/core/Routine.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/EventData.h"
+#include "engine/driver/Driver.h"
 #include "game/chars/CharPanelHooks.h"
 
 class LabCharObject : public CharHolder, public yl::IPointerDownHandler, public yl::IPointerUpHandler {
@@ -29,12 +30,14 @@ class LabCharObject : public CharHolder, public yl::IPointerDownHandler, public 
   bool pressing_ = false;
 };
 
-class CharsLabScript : public yl::Component {
+class CharsLabScript : public yl::Component, public yl::IDriverQueryable {
  public:
   std::vector<std::string> startChars{"笋", "毡", "桌"};
   std::string giveKey = "G";   // hands startChars out again
   std::string fillKey = "F";   // fills the strip with fillCount copies of the start characters
   int fillCount = 30;
+  std::string extraKey = "R";  // hands extraChars out (rare characters, for the dictionary)
+  std::vector<std::string> extraChars;
   std::string saveUser = "chars_lab";
 
   void GiveAll();
@@ -44,6 +47,8 @@ class CharsLabScript : public yl::Component {
   void Start() override;
   void Update() override;
   void ReadSettings(yl::SettingsReader& r) override;
+  // "spz": the save record's rare characters, comma-joined ("-" when none).
+  bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
   yl::Routine Boot();

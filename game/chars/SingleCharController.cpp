@@ -216,3 +216,11 @@ void SingleCharController::FuseToTarget() {
   isAttachedGo = true;
   HideSlot(false);
 }
+
+bool SingleCharController::DriverGet(const std::string& name, std::string& out) const {
+  if (name == "isDraging") out = isDraging ? "true" : "false";
+  else if (name == "scrolling") out = scrolling_ ? "true" : "false";
+  else if (name == "char") out = Name();
+  else return false;
+  return true;
+}

@@ -6,6 +6,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/BindableEvent.h"
+#include "engine/driver/Driver.h"
 #include "engine/ui/EventData.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ScrollRect.h"
@@ -18,7 +19,8 @@ class CharsManager;
 class SingleCharController : public yl::Component,
                              public yl::IBeginDragHandler,
                              public yl::IDragHandler,
-                             public yl::IEndDragHandler {
+                             public yl::IEndDragHandler,
+                             public yl::IDriverQueryable {
  public:
   // Turn point: how far above its resting place (canvas units) the glyph becomes its object.
   static constexpr float kTurnHeight = 105;
@@ -72,6 +74,7 @@ class SingleCharController : public yl::Component,
 
   void Awake() override;
   void ReadSettings(yl::SettingsReader& r) override;
+  bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
   bool TurnPointHolds() const;
