@@ -137,6 +137,16 @@ TEST_F(TextTest, RichTextTagsChangeSizeStyleAndColour) {
   EXPECT_LT(r.quads[1].pos[0].y, r.quads[0].pos[0].y);
 }
 
+TEST_F(TextTest, CharactersTheFaceLacksComeFromTheOtherFace) {
+  yl::Fonts::Clear();
+  yl::Font* ui = yl::Fonts::Get(yl::Fonts::kUi, 30);
+  ASSERT_FALSE(ui->HasGlyph(0x4DC0));  // a hexagram sign only the story face draws
+  auto r = LayoutText("\u4DC0", Style(30));
+  ASSERT_EQ(r.quads.size(), 1u);
+  EXPECT_GT(r.quads[0].Width(), 5);
+  EXPECT_TRUE(yl::Fonts::Get(yl::Fonts::kStory, 30)->IsCached(0x4DC0));
+}
+
 TEST_F(TextTest, MalformedTagsAreShownAsText) {
   for (const char* t : {"<size=abc>x", "<color=#zz>x", "<unknown>x", "<b x"}) {
     auto r = LayoutText(t, Style());
