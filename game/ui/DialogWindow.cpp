@@ -155,6 +155,7 @@ void DialogWindowPanel2::ReadSettings(yl::SettingsReader& r) {
 void DialogWindow::Awake() {
   MonoSingleton::Awake();
   if (auto* t = toggle.Get()) t->gameObject()->SetActive(false);
+  if (list_DialogGos.empty()) ShowBlurBg(false);
 }
 
 void DialogWindow::ShowBlurBg(bool isShow) {
@@ -250,6 +251,18 @@ int DialogWindow::OpenCount() const {
   int n = 0;
   for (auto& w : list_DialogGos) n += w ? 1 : 0;
   return n;
+}
+
+bool DialogWindow::InvokeAction(const std::string& action, const std::vector<std::string>& args) {
+  if (action == "ShowDialog1") {
+    ShowDialog1(args.empty() ? "" : args[0], args.size() > 1 ? args[1] : "确定");
+    return true;
+  }
+  if (action == "Dispose") {
+    Dispose();
+    return true;
+  }
+  return false;
 }
 
 bool DialogWindow::DriverGet(const std::string& name, std::string& out) const {

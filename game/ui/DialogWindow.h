@@ -96,6 +96,7 @@ class DialogWindow : public MonoSingleton<DialogWindow>, public yl::IDriverQuery
   void Awake() override;
   void ReadSettings(yl::SettingsReader& r) override;
   bool DriverGet(const std::string& name, std::string& out) const override;
+  bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
 
  private:
   template <class W> W* Make(const std::string& tmpl);
