@@ -33,7 +33,7 @@ class UILabTalker : public yl::Component, public ITalkable, public yl::IDriverQu
   int starts = 0, ends = 0;
   std::vector<std::string> markers;
 
-  std::string RoleName() const override { return roleName; }
+  const std::string& RoleName() const override { return roleName; }
   void SetRoleName(const std::string& n) override { roleName = n; }
   void AddToDialogSystem() override;
   void OnNewItemTalk(const Role& r, const DialogItem& d) override;

@@ -9,7 +9,7 @@
 #include "game/core/ABManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/LLog.h"
-#include "game/ui/HeroHold.h"
+#include "game/dialogue/HeroLink.h"
 #include "game/ui/UGUIExtension.h"
 
 void UI_Dialogue::Init() {
@@ -78,31 +78,12 @@ std::shared_ptr<yl::AudioClip> UI_Dialogue::FindAudioWithID(int id) {
   return clip;
 }
 
-ITalkable* UI_Dialogue::FindTalker(const std::string& talkName) {
-  auto it = dict_Talker.find(talkName);
-  if (it == dict_Talker.end()) return nullptr;
-  // A talker whose scene has gone is forgotten, so its successor of the same name can register.
-  if (it->second.Dead()) {
-    dict_Talker.erase(it);
-    return nullptr;
-  }
-  return it->second.talker;
-}
+ITalkable* UI_Dialogue::FindTalker(const std::string& talkName) { return TalkerDirectory::FindTalker(talkName); }
 
+// The directory refuses a name already taken by a live talker (and logs it); one whose scene has
+// gone is forgotten, so its successor of the same name is taken.
 void UI_Dialogue::AddTalker(const std::string& talkName, ITalkable* talkable) {
-  try {
-    if (talkName.empty() || !talkable) throw std::invalid_argument("talker name or talker is empty");
-    if (FindTalker(talkName)) throw std::invalid_argument("An item with the same key has already been added. Key: " + talkName);
-    Talker t;
-    t.talker = talkable;
-    if (auto* o = dynamic_cast<yl::Object*>(talkable)) {
-      t.life = o->Life();
-      t.tracked = true;
-    }
-    dict_Talker[talkName] = t;
-  } catch (const std::exception& e) {
-    LLog::LogError(e.what());
-  }
+  TalkerDirectory::AddTalker(talkName, talkable);
 }
 
 void UI_Dialogue::RemoveTalker(const std::string& talkName) {
@@ -110,7 +91,7 @@ void UI_Dialogue::RemoveTalker(const std::string& talkName) {
     LLog::LogError("移除错误 " + talkName + "  talker name is empty");
     return;
   }
-  dict_Talker.erase(talkName);
+  TalkerDirectory::RemoveTalker(talkName);
 }
 
 void UI_Dialogue::SetDialogInCave(bool inCave) {
@@ -134,7 +115,7 @@ void UI_Dialogue::ShowDialogue(int dialogID) {
   }
   DialogItem item = *found;
 
-  HeroHold::ForceStop();
+  HoldHero(true);
   Show();
   list_DelayRole.clear();
   if (isDialoging) EndCurrentLine();
@@ -220,7 +201,7 @@ void UI_Dialogue::ToNextDubbing() {
     ShowDialogue(currentRoleDubbingItem_.NextID);
     return;
   }
-  HeroHold::ResumeMove();
+  HoldHero(false);
   if (isDialoging) {
     isDialoging = false;
     EndCurrentLine();
@@ -250,7 +231,7 @@ void UI_Dialogue::HidePanel(bool, Action) {
 
 void UI_Dialogue::Dispose() {
   SetDialogInCave(false);
-  dict_Talker.clear();
+  TalkerDirectory::Clear();
   isDialoging = false;
   if (auto* s = audioSource.Get()) {
     s->Stop();

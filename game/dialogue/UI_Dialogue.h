@@ -78,16 +78,9 @@ class UI_Dialogue : public UI_PanelBase, public IGameUpdateHandler, public yl::I
   bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
-  struct Talker {
-    ITalkable* talker = nullptr;
-    std::weak_ptr<yl::LifeToken> life;  // set when the talker is an engine object
-    bool tracked = false;
-    bool Dead() const { return tracked && life.expired(); }
-  };
   void EndCurrentLine();
   void SwitchPortraits(const std::string& roleName);
   yl::AssetPackage* ABdubbing = nullptr;
-  std::map<std::string, Talker> dict_Talker;
   DialogItem currentRoleDubbingItem_;
   bool hasCurrent_ = false;
   bool registered_ = false, listening_ = false;

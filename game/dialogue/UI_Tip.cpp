@@ -14,7 +14,7 @@
 #include "game/core/ABManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/LLog.h"
-#include "game/ui/HeroHold.h"
+#include "game/dialogue/HeroLink.h"
 #include "game/ui/UGUIExtension.h"
 
 namespace {
@@ -240,10 +240,10 @@ void UI_Tip::ShowSceneTip(int ID, bool isPlayAudio) {
     }
 }
 
-void UI_Tip::ShowPanel(bool, Action) { HeroHold::ForceStop(); }
+void UI_Tip::ShowPanel(bool, Action) { HoldHero(true); }
 
 void UI_Tip::HidePanel(bool, Action) {
-  HeroHold::ResumeMove();
+  HoldHero(false);
   if (auto* t = dialogText.Get()) t->StopTweener();
   OnHelpTipPlaneStateEvent.Invoke(false);
   if (auto* cg = CG_HelpTip.Get()) {

@@ -7,6 +7,7 @@
 #include "game/dialogue/UI_Dialogue.h"
 #include "game/dialogue/UI_PlotReview.h"
 #include "game/ui/HeroHold.h"
+#include "game/world/ITalkable.h"
 #include "tests/game/core/GameFixture.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 struct TestTalker : yl::Component, ITalkable {
   std::string name;
   std::vector<std::string> said;  // "start:<anim>:<id>" and "end:<marker>:<id>"
-  std::string RoleName() const override { return name; }
+  const std::string& RoleName() const override { return name; }
   void SetRoleName(const std::string& n) override { name = n; }
   void AddToDialogSystem() override {}
   void OnNewItemTalk(const Role& r, const DialogItem& d) override {
