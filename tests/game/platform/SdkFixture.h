@@ -44,13 +44,19 @@ class SdkTest : public GameTest {
     yl::Engine::Get().Configure(o);
   }
   // The boot scene's SDK part, loaded and started (managers initialised as the boot does).
+  static std::string TemplateJson() {
+    nlohmann::ordered_json j;
+    to_json(j, TemplateRecord());
+    return j.dump();
+  }
   void Boot(const std::string& sdkSettings = "") {
     ASSERT_TRUE(LoadScene("boot", R"({"objects":[
         {"name":"GameManager","components":[{"type":"GameManager","SDKManager":"mgr","DataManager":"dm"}],
          "children":[
            {"id":"mgr","name":"SDKManager","components":[{"type":"SDKManager","SDK_Ovrak":"sdk"}]},
            {"id":"dm","name":"GameDataManager","components":[{"type":"GameDataManager",
-              "gameDataEncryptKey":")" + kSaveKey + R"(","gameDataEncryptIV":")" + kSaveIV + R"("}]}]},
+              "gameDataEncryptKey":")" + kSaveKey + R"(","gameDataEncryptIV":")" + kSaveIV + R"(",
+              "NewGameData":)" + TemplateJson() + R"(}]}]},
         {"id":"sdk","name":"SDK_Ovrak","components":[{"type":"SDK_Ovrak")" + sdkSettings + R"(}]}]})"));
     manager = GameManager::Ins()->SDKManager();
     ASSERT_NE(manager, nullptr);

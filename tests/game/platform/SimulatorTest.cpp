@@ -169,7 +169,7 @@ TEST_F(SimulatorTest, DesktopBuildsLeaveTheSdkAloneAndCopySavesToTheCloudFolder)
   LogCapture log;
   Boot();
   EXPECT_TRUE(sim->Requests().empty());
-  EXPECT_TRUE(log.Of(yl::LogType::Error).empty());
+  EXPECT_TRUE(log.Of(yl::LogType::Error).empty()) << ::testing::PrintToString(log.Of(yl::LogType::Error));
   EXPECT_TRUE(log.Has(yl::LogType::Log, "<color=#00ff00ff>SDKManager初始化完毕</color>"));
   ASSERT_TRUE(data->SetID("yl123"));
   ASSERT_TRUE(data->SaveData());
