@@ -14,6 +14,15 @@ namespace {
 
 // The real boot scene with only the application core's and the save's objects: the boot runs the
 // managers that exist, and the other managers have their own tests.
+// The scene the boot goes on to, as the real boot scene names it.
+std::string NextSceneOfBoot() {
+  auto scene = nlohmann::json::parse(*yl::Files::ReadText(YENLO_SOURCE_DIR "/content/scenes/00_1GameInit.json"));
+  for (auto& o : scene["objects"])
+    for (auto& c : o["components"])
+      if (c["type"] == "GameInit") return c["nextScene"].get<std::string>();
+  return {};
+}
+
 std::string LinkedPartOfBootScene() {
   static const std::set<std::string> kOurs = {"GameInit",   "GameManager", "MonoUpdateCenter",
                                               "ABManager",  "SDKManager",  "GameDataManager"};
@@ -56,7 +65,7 @@ class BootTest : public GameTest {
     GameDataManager::ResetSingleton();
     keys = nlohmann::json::parse(*yl::Files::ReadText(YENLO_SOURCE_DIR "/content/keys.json"));
     Write("data/scenes/00_1GameInit.json", LinkedPartOfBootScene());
-    Write("data/scenes/sandbox.json", R"({"objects":[{"name":"sandbox marker"}]})");
+    Write("data/scenes/" + NextSceneOfBoot() + ".json", R"({"objects":[{"name":"next scene marker"}]})");
     sub = GameManager::OnGameInit.Subscribe([this] { ++inits; });
     yl::Time::targetFrameRate = 0;
   }
@@ -109,8 +118,8 @@ TEST_F(BootTest, ConfigIsAppliedManagersStartInOrderThenTheNextSceneLoads) {
   EXPECT_EQ(LLogTrace::LogFilePath().rfind((dir / "app/../OutLog").string(), 0), 0u);
 
   // The next scene replaced the boot scene; the root and its managers stayed.
-  EXPECT_EQ(GameUtility::GetCurrentSceneName(), "sandbox");
-  EXPECT_NE(yl::World::Get().Find("sandbox marker"), nullptr);
+  EXPECT_EQ(GameUtility::GetCurrentSceneName(), NextSceneOfBoot());
+  EXPECT_NE(yl::World::Get().Find("next scene marker"), nullptr);
   EXPECT_EQ(yl::World::Get().Find("GameInit"), nullptr);
   EXPECT_EQ(GameManager::Ins(), gm);
   ASSERT_NE(gm->DataManager(), nullptr);
@@ -160,7 +169,7 @@ TEST_F(BootTest, UnusableConfigIsLoggedAndTheBootGoesOnWithDefaults) {
     EXPECT_EQ(GameManager::AppConfig()->Fps, 30);
     EXPECT_EQ(yl::Time::targetFrameRate, 30);
     EXPECT_EQ(inits, 1);
-    EXPECT_EQ(GameUtility::GetCurrentSceneName(), "sandbox");
+    EXPECT_EQ(GameUtility::GetCurrentSceneName(), NextSceneOfBoot());
   }
 }
 
