@@ -289,6 +289,9 @@ void FX_Award::Destory() {
   if (auto* sk = meshRenderer.Get()) {
     sk->SetColor(sk->color().WithAlpha(1));
     yl::AnimTweens::Fade(sk, 0, 0.5f)->SetEase(yl::Ease::Linear)->OnComplete(done);
+  } else if (auto* sr = GetComponent<yl::SpriteRenderer>()) {
+    // A reward drawn as a picture fades the same way.
+    yl::RenderTweens::Fade(sr, 0, 0.5f)->SetEase(yl::Ease::Linear)->OnComplete(done);
   } else {
     yl::AttachTimer(this, 0.5f, done);
   }
