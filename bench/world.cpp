@@ -2,6 +2,7 @@
 // on the ground, 10 wandering creatures and the camera following, through the loop's own frame.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -76,6 +77,8 @@ void BM_WorldFrame(benchmark::State& st) {
     yl::Engine::Get().Frame(1.f / 60.f);
     ++frame;
   }
+  // The hero really walked: how far it got from its start.
+  st.counters["heroTravel"] = std::abs(hero->transform()->position().x);
   st.counters["objects"] = 40;
   st.counters["creatures"] = 10;
   yl::World::Get().Reset();

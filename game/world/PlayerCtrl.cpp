@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/TagLayerPrefs.h"
+#include "game/world/SceneUniversalMgr.h"
 
 YL_REGISTER_COMPONENT(PlayerCtrl);
 
@@ -63,10 +64,24 @@ void PlayerCtrl::OnStart() {
   std::vector<std::string> names;
   for (int i = 0; i <= int(StateType::candle_move); ++i) names.push_back(StateName(StateType(i)));
   RegisterFSM(names, true);
+  if (auto* services = SceneUniversalMgr::Ins()) joyStickMgr = services->joyStickMgr;
+  if (auto* mgr = joyStickMgr.Get()) joyStick = mgr->joyStick;
+  if (auto* js = joyStick.Get()) {
+    yl::Ref<PlayerCtrl> self(this);
+    js->OnHideJoyStickEvent.Subscribe(
+        [self] {
+          auto* p = self.Get();
+          if (!p) return;
+          if (auto* sk = p->skelAnimation.Get()) sk->SetTimeScale(1);
+          p->SetIsMove(false);
+        },
+        this);
+  }
 }
 
 void PlayerCtrl::OnDestroyed() {
   RoleTalkBase::OnDestroyed();
+  if (auto* js = joyStick.Get()) js->OnHideJoyStickEvent.UnsubscribeOwner(this);
   UnRegisterFixedUpdate();
   if (twAudiosource) twAudiosource->Kill();
 }
@@ -122,6 +137,7 @@ void PlayerCtrl::SetFlipX(bool isForward) {
 
 float PlayerCtrl::ReadH() const {
   if (joyStickH) return joyStickH();
+  if (auto* mgr = joyStickMgr.Get()) return mgr->Horizontal();
   return yl::Input::GetAxis(horizontalAxis);
 }
 

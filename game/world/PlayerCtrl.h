@@ -15,6 +15,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "game/chars/CharPanelHooks.h"
 #include "game/core/MonoUpdateCenter.h"
+#include "game/world/JoyStickManager.h"
 #include "game/world/RoleTalkBase.h"
 
 class PlayerCtrl : public RoleTalkBase,
@@ -40,9 +41,12 @@ class PlayerCtrl : public RoleTalkBase,
   yl::Ref<yl::Rigidbody2D> rigidbody2d;
   yl::Ref<yl::AudioSource> audioSource;
   std::shared_ptr<yl::AudioClip> run, walk_cancle, downclip;
-  // Where the stick value comes from: the input layer's axis unless a joystick takes over.
+  // Where the stick value comes from: a set source first, else the scene's joystick driver, else
+  // the input layer's axis.
   std::string horizontalAxis = "Horizontal";
   std::function<float()> joyStickH;
+  yl::Ref<JoyStickManager> joyStickMgr;
+  yl::Ref<JoyStick> joyStick;
 
   // Running state.
   float baseMoveSpeed = 3.4f;

@@ -13,6 +13,7 @@
 #include "game/core/TagLayerPrefs.h"
 #include "game/fx/EffectObjects.h"
 #include "game/world/CameraFollow.h"
+#include "game/world/JoyStickManager.h"
 #include "game/world/PlayerCtrl.h"
 
 YL_REGISTER_COMPONENT(SceneUniversalMgr);

@@ -18,6 +18,7 @@ class CameraFollow;
 class FX_PickUp;
 class PlayerCtrl;
 class CharsManager;
+class JoyStickManager;
 
 class SceneUniversalMgr : public MonoSingleton<SceneUniversalMgr>, public yl::IDriverQueryable {
  public:
@@ -26,7 +27,7 @@ class SceneUniversalMgr : public MonoSingleton<SceneUniversalMgr>, public yl::ID
   yl::Ref<CameraFollow> cameraFollow;
   yl::Ref<FX_PickUp> fX_PickUp;
   yl::Ref<PlayerCtrl> playerCtrl;
-  yl::Ref<yl::GameObject> joyStickMgr;
+  yl::Ref<JoyStickManager> joyStickMgr;
   yl::Ref<CharsManager> charManager;
   std::string fx_effectTemplate;  // template name of the reward effect
   std::vector<yl::Ref<yl::Collider2D>> groundCollider2D;
