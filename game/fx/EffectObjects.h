@@ -15,6 +15,7 @@
 #include "engine/render/Light2D.h"
 #include "engine/render/Particles.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/EventData.h"
 #include "game/core/MonoUpdateCenter.h"
 #include "game/fx/RendererGroups.h"
 #include "game/fx/SpriteAnimation.h"
@@ -35,7 +36,7 @@ class MiscFire : public yl::Component {
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
 };
 
-class MiscTip : public yl::Component {
+class MiscTip : public yl::Component, public yl::IPointerClickHandler {
  public:
   yl::Ref<SpriteRendererGroup> tipSR;
   bool canClickTip = true;
@@ -49,6 +50,7 @@ class MiscTip : public yl::Component {
   void HideTip(bool toDestory = false);
   // A tap on the tip object.
   void OnTap();
+  void OnPointerClick(yl::PointerEventData&) override { OnTap(); }
 
   void ReadSettings(yl::SettingsReader& r) override;
   void Start() override;

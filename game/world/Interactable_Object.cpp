@@ -128,6 +128,7 @@ bool Interactable_Object::PressRunning() const { return longClickCor && yl::IsRo
 
 void Interactable_Object::OnPointerDown(yl::PointerEventData&) {
   if (!CanInteractable) {
+    ++cantInteractCount;
     OnCantBeInterableEvent.Invoke(this);
     return;
   }
@@ -347,6 +348,7 @@ bool Interactable_Object::DriverGet(const std::string& name, std::string& out) c
   else if (name == "pressing") b(PressRunning());
   else if (name == "linked") b(bool(linkSingleChar));
   else if (name == "successGetCount") out = std::to_string(successGetCount);
+  else if (name == "cantInteractCount") out = std::to_string(cantInteractCount);
   else if (name == "charStr") out = charStr;
   else return false;
   return true;

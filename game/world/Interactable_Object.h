@@ -74,6 +74,7 @@ class Interactable_Object : public CharHolder,
   std::vector<float> baseChildLightIntensity;
   yl::RoutineId longClickCor = 0;
   int successGetCount = 0;  // presses that completed, for the driver
+  int cantInteractCount = 0;
 
   void OnPointerDown(yl::PointerEventData& e) override;
   void OnPointerUp(yl::PointerEventData& e) override;
