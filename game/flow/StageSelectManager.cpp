@@ -63,12 +63,11 @@ void StageSelectManager::Start() {
 
   yl::Audio::Mixer().SetListenerVolume(1);
   if (auto* g = Global_UIManager::Ins()) g->SetGlobalEventSystem(false);
-  if (auto* fade = ScreenFadeUI::Ins())
-    fade->ScreenDoFade(1, 0, 2, -1, {0, 0, 0, 1}, [] {
-      if (auto* g = Global_UIManager::Ins()) g->SetGlobalEventSystem(true);
-    });
-  else if (auto* g = Global_UIManager::Ins())
-    g->SetGlobalEventSystem(true);
+  auto inputOn = [] {
+    if (auto* g = Global_UIManager::Ins()) g->SetGlobalEventSystem(true);
+  };
+  auto* fade = yl::FindObjectOfType<ScreenFadeUI>(true);
+  if (!fade || !fade->ScreenDoFade(1, 0, 2, -1, {0, 0, 0, 1}, inputOn)) inputOn();
 
   int unlockStage = 0, playingStage = -1;
   if (GameData* d = LiveSave()) {
@@ -149,8 +148,8 @@ void StageSelectManager::OnBtnStageClick(int index) {
     if (auto* gm = yl::FindObjectOfType<GameManager>(true)) gm->LoadScene(scene);
     else GameUtility::LoadScene(scene);
   };
-  if (auto* fade = ScreenFadeUI::Ins()) fade->ScreenDoFade(0, 1, 2, -1, {0, 0, 0, 1}, load);
-  else yl::AttachTimer(this, 2, load);
+  auto* fade = yl::FindObjectOfType<ScreenFadeUI>(true);
+  if (!fade || !fade->ScreenDoFade(0, 1, 2, -1, {0, 0, 0, 1}, load)) yl::AttachTimer(this, 2, load);
   for (auto& b : btnLevels)
     if (b) b->DoEffect(false, 2);
   if (effectHe)
