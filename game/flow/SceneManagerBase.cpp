@@ -1,0 +1,314 @@
+#include "game/flow/SceneManagerBase.h"
+
+#include <algorithm>
+
+#include "engine/core/Registry.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Timer.h"
+#include "engine/core/Tween.h"
+#include "game/audio/AudioManager.h"
+#include "game/chars/CharsManager.h"
+#include "game/chars/SingleCharController.h"
+#include "game/chars/WordLibraryManager.h"
+#include "game/core/GameManager.h"
+#include "game/core/LLog.h"
+#include "game/dialogue/UI_Dialogue.h"
+#include "game/dialogue/UI_PlotReview.h"
+#include "game/dialogue/UI_Tip.h"
+#include "game/flow/Global_UIManager.h"
+#include "game/flow/ScreenFadeUI.h"
+#include "game/save/GameDataManager.h"
+#include "game/ui/UI_Manager.h"
+#include "game/world/JoyStickManager.h"
+#include "game/world/PlayerCtrl.h"
+#include "game/world/SceneUniversalMgr.h"
+#include "game/world/TriggerEvent.h"
+
+namespace {
+yl::Ref<SceneManagerBase>& Instance() {
+  static yl::Ref<SceneManagerBase> r;
+  return r;
+}
+
+AudioManager* Audio() { return yl::FindObjectOfType<AudioManager>(true); }
+GameDataManager* Data() { return yl::FindObjectOfType<GameDataManager>(true); }
+
+void LoadSceneByName(const std::string& name) {
+  if (auto* gm = yl::FindObjectOfType<GameManager>(true)) gm->LoadScene(name);
+  else GameUtility::LoadScene(name);
+}
+
+JoyStickManager* Joystick() {
+  if (auto* s = yl::FindObjectOfType<SceneUniversalMgr>())
+    if (auto* j = s->joyStickMgr.Get()) return j;
+  return yl::FindObjectOfType<JoyStickManager>();
+}
+
+CharsManager* Panel() {
+  if (auto* s = yl::FindObjectOfType<SceneUniversalMgr>())
+    if (auto* c = s->charManager.Get()) return c;
+  return yl::FindObjectOfType<CharsManager>(true);
+}
+}  // namespace
+
+namespace chapterfx {
+void ScreenColorFade(yl::Component* owner, yl::Color from, yl::Color to, float duration, std::function<void()> done) {
+  auto* fade = yl::FindObjectOfType<ScreenFadeUI>(true);
+  if (fade && fade->fadeUI)
+    if (fade->ScreenColorDoFade(from, to, duration, 0, std::move(done))) return;
+  // No overlay to fade: keep the timing so the sequence reads the same.
+  if (done) yl::AttachTimer(owner, duration, std::move(done));
+}
+
+void SetGlobalInput(bool on) {
+  if (auto* g = Global_UIManager::Ins()) g->SetGlobalEventSystem(on);
+}
+}  // namespace chapterfx
+
+SceneManagerBase* SceneManagerBase::Ins() { return Instance().Get(); }
+
+PlayerCtrl* SceneManagerBase::Hero() const {
+  if (auto* s = yl::FindObjectOfType<SceneUniversalMgr>())
+    if (auto* p = s->playerCtrl.Get()) return p;
+  return yl::FindObjectOfType<PlayerCtrl>();
+}
+
+void SceneManagerBase::AwakeBase() {
+  if (awoken_) return;
+  awoken_ = true;
+  Instance() = yl::Ref<SceneManagerBase>(this);
+  if (auto* ui = UI_Manager::Current()) {
+    backOwner_ = yl::Ref<yl::Component>(ui);
+    yl::Ref<SceneManagerBase> self(this);
+    backSub_ = ui->OnBackClickEvent.Subscribe([self] {
+      if (self) self->QuitCurrentScene();
+    });
+  }
+}
+
+void SceneManagerBase::UnsubscribeBack() {
+  if (backSub_ && backOwner_)
+    if (auto* ui = dynamic_cast<UI_Manager*>(backOwner_.Get())) ui->OnBackClickEvent.Unsubscribe(backSub_);
+  backSub_ = 0;
+  backOwner_.Reset();
+}
+
+void SceneManagerBase::Start() {
+  if (!awoken_) return;
+  startRoutine = yl::StartRoutine(this, Opening());
+}
+
+yl::Routine SceneManagerBase::Opening() {
+  isFadeEnd = false;
+  chapterfx::SetGlobalInput(false);
+  if (auto* ui = UI_Manager::Current()) ui->Hide();
+  if (auto* a = Audio()) a->DoFadeAudioListenerVomule(0, 1, openFadeDuartion);
+  yl::Ref<SceneManagerBase> self(this);
+  chapterfx::ScreenColorFade(this, coverColor, {0, 0, 0, 0}, openFadeDuartion, [self] {
+    if (self) self->isFadeEnd = true;
+  });
+  OnInitLoadScene();
+  co_await yl::NextFrame{};
+
+  OnStartSkipFrame();
+  if (moveToStartPos) {
+    PlayerCtrl* hero = Hero();
+    if (hero && startpos) {
+      isMoveToStartPosEnd = false;
+      yl::Vec3 p = startpos->position();
+      hero->ForceMoveToPos({p.x, p.y}, isOnlyMoveX, [self] {
+        if (self) self->isMoveToStartPosEnd = true;
+      });
+    } else {
+      LLog::LogWarning("SceneManagerBase: 没有主角或起点，跳过走到起点");
+    }
+  }
+  if (moveToEndPos) {
+    if (auto* zone = triggetToEndpos.Get()) {
+      endZoneOwner_ = yl::Ref<yl::Component>(zone);
+      endZoneSub_ = zone->OnPlayerEnterEvent.Subscribe([self](yl::Collider2D*) {
+        if (self) self->ToEndPosAndLoadNextScene();
+      });
+    } else {
+      LLog::LogWarning("SceneManagerBase: 没有终点区域");
+    }
+  }
+  CustomCutscenes();
+  co_await yl::Until([this] { return isFadeEnd && isMoveToStartPosEnd && isCutscenesEnd; });
+  startRoutine = 0;
+  OnEndCutscenes();
+}
+
+void SceneManagerBase::CustomCutscenes() { isCutscenesEnd = true; }
+
+void SceneManagerBase::OnEndCutscenes() {
+  chapterfx::SetGlobalInput(true);
+  if (auto* ui = UI_Manager::Current()) ui->Show();
+}
+
+void SceneManagerBase::QuitScene(std::function<void()> startAction, std::function<void()> endCallback) {
+  // One way out per visit: a second exit (the end zone again, the back button during the fade)
+  // would record twice and load stage selection twice.
+  if (quitting_) return;
+  quitting_ = true;
+  if (startRoutine) yl::StopRoutine(startRoutine);
+  startRoutine = 0;
+  chapterfx::SetGlobalInput(false);
+  if (auto* j = Joystick()) j->DisableInput();
+  if (auto* a = Audio()) a->DoFadeAudioListenerVomule(1, 0, 1.4f);
+  if (auto* ui = UI_Manager::Current()) {
+    ui->Hide();
+    if (auto* tip = ui->ui_Tip.Get()) {
+      tip->Hide();
+      if (auto* t = dynamic_cast<UI_Tip*>(tip)) t->Dispose();
+    }
+    if (auto* d = ui->ui_Dialogue.Get()) d->Hide();
+  }
+  if (startAction) startAction();
+  yl::Ref<SceneManagerBase> self(this);
+  chapterfx::ScreenColorFade(this, {0, 0, 0, 0}, coverColor, 1.5f, [self, endCallback] {
+    if (self) self->FinishExit(endCallback);
+  });
+}
+
+void SceneManagerBase::FinishExit(const std::function<void()>& endCallback) {
+  if (auto* ui = UI_Manager::Current()) {
+    if (auto* d = ui->ui_Dialogue.Get()) {
+      if (d->IsActive()) d->Hide();
+      if (auto* dlg = dynamic_cast<UI_Dialogue*>(d)) dlg->Dispose();
+    }
+    if (auto* r = ui->PlotReview<UI_PlotReview>()) r->Dispose();
+  }
+  if (auto* w = yl::FindObjectOfType<WordLibraryManager>(true)) w->Dispose();
+  if (auto* a = Audio()) a->Dispose();
+  yl::Tweens::KillAll();
+  if (auto* c = Panel()) c->Dispose();
+  if (endCallback) endCallback();
+  LoadSceneByName(kStageSelectScene);
+}
+
+void SceneManagerBase::RecordProgress() {
+  GameDataManager* dm = Data();
+  if (!dm) {
+    LLog::LogError("SceneManagerBase: 没有存档管理器，进度没有记录");
+    return;
+  }
+  dm->GameData.playingStage = stageIndex;
+  int progress = 0;
+  for (const auto& a : dm->GameData.list_achievements)
+    if (a.ID == kFurthestChapterAchievement) progress = a.progress;
+  if (progress < stageIndex) {
+    if (setAchievementData) {
+      setAchievementData(kFurthestChapterAchievement, stageIndex);
+      return;
+    }
+    for (auto& a : dm->GameData.list_achievements)
+      if (a.ID == kFurthestChapterAchievement) a.progress = std::min(stageIndex, a.targetValue);
+  }
+  dm->SaveData();
+}
+
+void SceneManagerBase::LoadNextScene() {
+  yl::Ref<SceneManagerBase> self(this);
+  QuitScene([self] {
+    if (self) self->RecordProgress();
+  });
+}
+
+void SceneManagerBase::ToEndPosAndLoadNextScene() {
+  if (quitting_) return;
+  if (PlayerCtrl* hero = Hero(); hero && endpos) {
+    yl::Vec3 p = endpos->position();
+    hero->ForceMoveToPos({p.x, p.y}, true);
+  }
+  LoadNextScene();
+}
+
+void SceneManagerBase::QuitCurrentScene() {
+  UnsubscribeBack();
+  QuitScene();
+}
+
+void SceneManagerBase::RestartCurrentScene() {
+  if (quitting_) return;
+  quitting_ = true;
+  if (startRoutine) yl::StopRoutine(startRoutine);
+  startRoutine = 0;
+  chapterfx::SetGlobalInput(false);
+  std::string scene = GameUtility::GetCurrentSceneName();
+  auto reload = [scene] { LoadSceneByName(scene); };
+  auto* fade = yl::FindObjectOfType<ScreenFadeUI>(true);
+  if (!fade || !fade->fadeUI || !fade->ScreenDoFade(0, 1, 1.5f, 0, {0, 0, 0, 1}, reload))
+    yl::AttachTimer(this, 1.5f, reload);
+}
+
+void SceneManagerBase::SetOnCloneNewWordCantTranstion(const std::vector<std::string>& words) {
+  cantTransObjWords = words;
+  if (cloneSub_) return;
+  CharsManager* panel = Panel();
+  if (!panel) {
+    LLog::LogWarning("SceneManagerBase: 场景里没有字库面板");
+    return;
+  }
+  cloneOwner_ = yl::Ref<yl::Component>(panel);
+  yl::Ref<SceneManagerBase> self(this);
+  cloneSub_ = panel->OnCloneNewCharEvent.Subscribe([self](SingleCharController* glyph) {
+    if (self) self->OnGlyphCloned(glyph);
+  });
+}
+
+void SceneManagerBase::OnGlyphCloned(SingleCharController* glyph) {
+  if (!glyph) return;
+  std::string name = glyph->Name();
+  if (std::find(cantTransObjWords.begin(), cantTransObjWords.end(), name) != cantTransObjWords.end())
+    glyph->SetCanTransInterObj(false);
+}
+
+void SceneManagerBase::SetDialogInCave(bool inCave) {
+  if (auto* ui = UI_Manager::Current())
+    if (auto* d = ui->Dialogue<UI_Dialogue>()) d->SetDialogInCave(inCave);
+}
+
+void SceneManagerBase::OnDestroy() {
+  UnsubscribeBack();
+  if (endZoneSub_ && endZoneOwner_)
+    if (auto* z = dynamic_cast<TriggerEvent*>(endZoneOwner_.Get())) z->OnPlayerEnterEvent.Unsubscribe(endZoneSub_);
+  if (cloneSub_ && cloneOwner_)
+    if (auto* c = dynamic_cast<CharsManager*>(cloneOwner_.Get())) c->OnCloneNewCharEvent.Unsubscribe(cloneSub_);
+  endZoneSub_ = cloneSub_ = 0;
+  if (Instance().Get() == this) Instance().Reset();
+}
+
+void SceneManagerBase::ReadSettings(yl::SettingsReader& r) {
+  r.Read("stageIndex", stageIndex);
+  r.Read("coverColor", coverColor);
+  r.Read("openFadeDuartion", openFadeDuartion);
+  r.Read("moveToStartPos", moveToStartPos);
+  r.Read("isOnlyMoveX", isOnlyMoveX);
+  r.ReadRef("startpos", startpos);
+  r.Read("moveToEndPos", moveToEndPos);
+  r.ReadRef("triggetToEndpos", triggetToEndpos);
+  r.ReadRef("endpos", endpos);
+}
+
+bool SceneManagerBase::InvokeAction(const std::string& action, const std::vector<std::string>& args) {
+  if (action == "LoadNextScene") LoadNextScene();
+  else if (action == "QuitCurrentScene") QuitCurrentScene();
+  else if (action == "RestartCurrentScene") RestartCurrentScene();
+  else if (action == "ToEndPosAndLoadNextScene") ToEndPosAndLoadNextScene();
+  else if (action == "SetDialogInCave") SetDialogInCave(args.empty() || args[0] != "false");
+  else return false;
+  return true;
+}
+
+bool SceneManagerBase::DriverGet(const std::string& name, std::string& out) const {
+  auto b = [](bool v) { return std::string(v ? "true" : "false"); };
+  if (name == "isFadeEnd") out = b(isFadeEnd);
+  else if (name == "isMoveToStartPosEnd") out = b(isMoveToStartPosEnd);
+  else if (name == "isCutscenesEnd") out = b(isCutscenesEnd);
+  else if (name == "opening") out = b(startRoutine != 0);
+  else if (name == "quitting") out = b(quitting_);
+  else if (name == "stageIndex") out = std::to_string(stageIndex);
+  else return false;
+  return true;
+}
