@@ -1,0 +1,149 @@
+#include "game/chapters/rumeng/RumengActors.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Registry.h"
+#include "engine/core/Timer.h"
+#include "game/audio/AudioManager.h"
+#include "game/world/Interactable_Object.h"
+
+void AI_Rumeng_Butter::FlyToEndPos() {
+  if (auto* ai = ai_RandomPos.Get()) ai->Stop();
+  if (!endPos) return;
+  yl::Tweens::Kill(transform());
+  yl::Tweens::Move(transform(), endPos->position(), 3)->SetEase(yl::Ease::OutSine);
+}
+
+void AI_Rumeng_Butter::ReadSettings(yl::SettingsReader& r) {
+  r.ReadRef("ai_RandomPos", ai_RandomPos);
+  r.ReadRef("endPos", endPos);
+}
+
+bool AI_Rumeng_Butter::InvokeAction(const std::string& action, const std::vector<std::string>&) {
+  if (action != "FlyToEndPos") return false;
+  FlyToEndPos();
+  return true;
+}
+
+void AI_Rumeng_Store::Start() {
+  if (auto* rb = rigid.Get()) rb->SetSimulated(false);
+}
+
+void AI_Rumeng_Store::DoAnimaDown() {
+  if (auto* rb = rigid.Get()) rb->SetSimulated(true);
+}
+
+void AI_Rumeng_Store::DoAnimaGun() {
+  yl::Rigidbody2D* rb = rigid.Get();
+  if (!rb) return;
+  rb->AddForce({-rollImpulse, 0}, yl::ForceMode2D::Impulse);
+  yl::Ref<AI_Rumeng_Store> self(this);
+  yl::AttachTimer(this, 3, [self] {
+    if (!self) return;
+    if (auto* c = self->circle.Get()) yl::Destroy(c);
+    if (auto* b = self->box.Get()) b->SetEnabled(true);
+    if (auto* g = self->colliderGroup.Get()) {
+      g->collider2Ds.clear();
+      if (self->box) g->collider2Ds.push_back(yl::Ref<yl::Collider2D>(self->box.Get()));
+      g->SetEnable(true);
+    }
+    if (auto* body = self->rigid.Get()) body->SetFixedRotation(true);
+  });
+}
+
+void AI_Rumeng_Store::ReadSettings(yl::SettingsReader& r) {
+  r.ReadRef("colliderGroup", colliderGroup);
+  r.ReadRef("box", box);
+  r.ReadRef("circle", circle);
+  r.ReadRef("rigid", rigid);
+  r.Read("rollImpulse", rollImpulse);
+}
+
+bool AI_Rumeng_Store::InvokeAction(const std::string& action, const std::vector<std::string>&) {
+  if (action == "DoAnimaDown") DoAnimaDown();
+  else if (action == "DoAnimaGun") DoAnimaGun();
+  else return false;
+  return true;
+}
+
+void AI_Rumeng_Sun::Play() {
+  AI_Base::Play();
+  if (move_) move_->Kill();
+  yl::Vec3 p = transform()->localPosition();
+  float distance = std::fabs(targetY - p.y);
+  if (distance <= 0) return;
+  // One unit per second, whatever is left of the way.
+  yl::Transform* t = transform();
+  yl::Ref<yl::Transform> ref(t);
+  move_ = yl::Tweens::To([ref] { return ref ? ref->localPosition().y : 0.f; },
+                         [ref](float y) {
+                           if (!ref) return;
+                           yl::Vec3 lp = ref->localPosition();
+                           ref->SetLocalPosition({lp.x, y, lp.z});
+                         },
+                         targetY, distance);
+  move_->SetEase(yl::Ease::Linear)->SetTarget(t);
+}
+
+void AI_Rumeng_Sun::Stop() {
+  AI_Base::Stop();
+  if (move_ && move_->IsActive()) move_->Kill();
+  move_.reset();
+}
+
+void AI_Rumeng_Sun::ReadSettings(yl::SettingsReader& r) {
+  AI_Base::ReadSettings(r);
+  r.Read("targetY", targetY);
+}
+
+void NPC_Rumeng_Qiu::OnStart() {
+  RoleTalkBase::OnStart();
+  RegisterFSM({"idle", "idle2", "talk"}, true);
+}
+
+void NPC_Rumeng_Qiu::OnEndItemTalk(const std::string& eventMsg, int dialogId) {
+  RoleTalkBase::OnEndItemTalk(eventMsg, dialogId);
+  if (eventMsg == "Qiu_Talk_End")
+    if (auto* o = GetComponent<Interactable_Object>()) o->SetInteractAble(true);
+}
+
+void NPC_Rumeng_Zu::OnStart() {
+  RoleTalkBase::OnStart();
+  RegisterFSM({"idle", "idle2", "angry", "talk"}, true);
+}
+
+void NPC_Rumeng_Zu::OnNewItemTalk(const DialogItem::Role& role, const DialogItem& item) {
+  RoleTalkBase::OnNewItemTalk(role, item);
+  if (item.ID == effectDialogId && effectAudio)
+    if (auto* a = yl::FindObjectOfType<AudioManager>(true)) a->Play2DAudio(effectAudio, 0.17f);
+}
+
+void NPC_Rumeng_Zu::OnEndItemTalk(const std::string& eventMsg, int dialogId) {
+  RoleTalkBase::OnEndItemTalk(eventMsg, dialogId);
+  if (eventMsg == "Zu_Talk_End")
+    if (auto* o = GetComponent<Interactable_Object>()) o->CanInteractable = true;
+}
+
+void NPC_Rumeng_Zu::ReadSettings(yl::SettingsReader& r) {
+  RoleTalkBase::ReadSettings(r);
+  std::string clip;
+  if (r.Read("effectAudio", clip)) effectAudio = yl::Audio::LoadClip(clip);
+  r.Read("effectDialogId", effectDialogId);
+}
+
+void SetImgPos::Awake() {
+  bool phone = yl::Engine::Get().Options().platform == "phone";
+  transform()->SetLocalPosition(phone ? phonePos : desktopPos);
+}
+
+void SetImgPos::ReadSettings(yl::SettingsReader& r) {
+  r.Read("desktopPos", desktopPos);
+  r.Read("phonePos", phonePos);
+}
+
+YL_REGISTER_COMPONENT(AI_Rumeng_Butter);
+YL_REGISTER_COMPONENT(AI_Rumeng_Store);
+YL_REGISTER_COMPONENT(AI_Rumeng_Sun);
+YL_REGISTER_COMPONENT(NPC_Rumeng_Qiu);
+YL_REGISTER_COMPONENT(NPC_Rumeng_Zu);
+YL_REGISTER_COMPONENT(SetImgPos);

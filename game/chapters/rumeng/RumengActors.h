@@ -1,0 +1,76 @@
+#pragma once
+// The actors of the dream chapter: the butterfly that leaves when the bridge falls, the stone
+// that falls and rolls into place, the suns that rise, the two talkers and a picture placed per
+// build.
+#include <memory>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Tween.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "game/fx/RendererGroups.h"
+#include "game/world/AI_Base.h"
+#include "game/world/RoleTalkBase.h"
+
+class AI_Rumeng_Butter : public yl::Component {
+ public:
+  yl::Ref<AIRandomPosition> ai_RandomPos;
+  yl::Ref<yl::Transform> endPos;
+  void FlyToEndPos();
+  void ReadSettings(yl::SettingsReader& r) override;
+  bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
+};
+
+class AI_Rumeng_Store : public yl::Component {
+ public:
+  yl::Ref<ColliderGroup> colliderGroup;
+  yl::Ref<yl::BoxCollider2D> box;
+  yl::Ref<yl::CircleCollider2D> circle;
+  yl::Ref<yl::Rigidbody2D> rigid;
+  float rollImpulse = 8;
+  void DoAnimaDown();
+  void DoAnimaGun();
+  void Start() override;
+  void ReadSettings(yl::SettingsReader& r) override;
+  bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
+};
+
+class AI_Rumeng_Sun : public AI_Base {
+ public:
+  float targetY = 4.26f;
+  void Play() override;
+  void Stop() override;
+  void ReadSettings(yl::SettingsReader& r) override;
+  bool Rising() const { return move_ && move_->IsActive(); }
+
+ private:
+  yl::TweenPtr move_;
+};
+
+class NPC_Rumeng_Qiu : public RoleTalkBase {
+ public:
+  void OnEndItemTalk(const std::string& eventMsg, int dialogId) override;
+
+ protected:
+  void OnStart() override;
+};
+
+class NPC_Rumeng_Zu : public RoleTalkBase {
+ public:
+  std::shared_ptr<yl::AudioClip> effectAudio;
+  int effectDialogId = 10101001;
+  void OnNewItemTalk(const DialogItem::Role& role, const DialogItem& item) override;
+  void OnEndItemTalk(const std::string& eventMsg, int dialogId) override;
+  void ReadSettings(yl::SettingsReader& r) override;
+
+ protected:
+  void OnStart() override;
+};
+
+class SetImgPos : public yl::Component {
+ public:
+  yl::Vec3 desktopPos{-23.301f, -3.7028f, 0};
+  yl::Vec3 phonePos{-23.302f, -3.7028f, 0};
+  void Awake() override;
+  void ReadSettings(yl::SettingsReader& r) override;
+};
