@@ -1,0 +1,198 @@
+#include "game/ui/ScrollViewSnap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Registry.h"
+#include "engine/core/Time.h"
+#include "engine/ui/Layout.h"
+
+namespace {
+// How far a page-by-page drag must travel before it turns the page.
+constexpr float kPageDragPixels = 50;
+// Pause after a drag ends before the glide starts, so the list settles under the finger first.
+constexpr float kSnapAfterDrag = 0.1f;
+}  // namespace
+
+yl::ScrollRect* ScrollViewSnap::Scrollrect() {
+  if (!scrollrect) scrollrect = yl::Ref<yl::ScrollRect>(GetComponent<yl::ScrollRect>());
+  return scrollrect.Get();
+}
+
+yl::RectTransform* ScrollViewSnap::Content() {
+  auto* sr = Scrollrect();
+  return sr ? sr->content.Get() : nullptr;
+}
+
+float ScrollViewSnap::ScrollHorNormalPos() {
+  auto* sr = Scrollrect();
+  return sr ? sr->horizontalNormalizedPosition() : 0.f;
+}
+
+void ScrollViewSnap::SetScrollHorNormalPos(float v) {
+  if (auto* sr = Scrollrect()) {
+    // A glide owns the position; any fling left over from the drag would fight it.
+    sr->StopMovement();
+    sr->SetHorizontalNormalizedPosition(v);
+  }
+}
+
+void ScrollViewSnap::Init() {
+  yl::RectTransform* content = Content();
+  if (!content) {
+    yl::LogWarn("ScrollViewSnap {}: 没有滚动视图或内容，无法初始化", name());
+    return;
+  }
+  itemsCount = content->transform()->childCount();
+  itemPrecents.assign(size_t(itemsCount), 0.f);
+  // A single item sits at the start: there is no span to divide by.
+  for (int i = 0; i < itemsCount; ++i) itemPrecents[size_t(i)] = itemsCount > 1 ? float(i) / float(itemsCount - 1) : 0.f;
+  targetMoveIndex = 0;
+  snapTimeInverse = 1.f / std::max(snapTime, 1e-4f);
+  yl::LayoutRebuilder::ForceRebuildLayoutImmediate(content);
+  if (itemsCount > 0) {
+    centerPosX = content->transform()->GetChild(0)->position().x;
+    itemPosXLength = content->transform()->GetChild(itemsCount - 1)->position().x - centerPosX;
+  }
+  tempScrollHorPos = ScrollHorNormalPos();
+  targetCurve = scaleCurveNormal;
+  if (isUpdateScale) UpdateScale();
+}
+
+void ScrollViewSnap::UpdateScale() {
+  yl::RectTransform* content = Content();
+  if (!content || targetCurve.keys.empty()) return;
+  // With one item (or all in one place) every item is at the centre.
+  float span = std::fabs(itemPosXLength);
+  for (yl::Transform* ch : content->transform()->children()) {
+    float d = span > 1e-4f ? std::fabs(ch->position().x - centerPosX) / span : 0.f;
+    float s = targetCurve.Evaluate(d);
+    ch->SetLocalScale({s, s, s});
+  }
+}
+
+int ScrollViewSnap::ClampIndex(int n) const { return std::clamp(n - 1, 0, std::max(itemsCount - 1, 0)); }
+
+int ScrollViewSnap::NearestIndex(float pos) const {
+  int best = 0;
+  float bestD = 0;
+  for (int i = 0; i < int(itemPrecents.size()); ++i) {
+    float d = std::fabs(itemPrecents[size_t(i)] - pos);
+    if (i == 0 || d < bestD) {
+      bestD = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
+void ScrollViewSnap::NavigationIndex(int n) {
+  targetMoveIndex = ClampIndex(n);
+  currPageIndex = targetMoveIndex + 1;
+  snapTimer = 1;
+  currScrollPos = ScrollHorNormalPos();
+  if (auto* sr = Scrollrect()) sr->StopMovement();
+  OnNavgationEvent.Invoke(targetMoveIndex);
+}
+
+void ScrollViewSnap::NavigationIndexImmediate(int n) {
+  targetMoveIndex = ClampIndex(n);
+  currPageIndex = targetMoveIndex + 1;
+  snapTimer = 0;
+  SetScrollHorNormalPos(itemPrecents.empty() ? 0.f : itemPrecents[size_t(targetMoveIndex)]);
+}
+
+void ScrollViewSnap::OnBeginDrag(yl::PointerEventData& e) {
+  if (isCustom) beginPos = e.position;
+  StopSnap();
+  if (timer) timer->Cancel();
+}
+
+void ScrollViewSnap::OnEndDrag(yl::PointerEventData& e) {
+  if (timer) timer->Cancel();
+  // Page by page: a short drag stays on its page rather than turning it.
+  int step = 0;
+  if (isCustom) {
+    float dx = e.position.x - beginPos.x;
+    if (dx > kPageDragPixels) step = -1;
+    else if (dx < -kPageDragPixels) step = 1;
+  }
+  yl::Ref<ScrollViewSnap> self(this);
+  timer = yl::AttachTimer(this, kSnapAfterDrag, [self, step] {
+    if (!self) return;
+    if (self->itemsCount <= 0) return;
+    if (self->isCustom) {
+      self->currPageIndex = std::clamp(self->currPageIndex + step, 1, self->itemsCount);
+      self->NavigationIndex(self->currPageIndex);
+    } else {
+      self->NavigationIndex(self->NearestIndex(self->ScrollHorNormalPos()) + 1);
+    }
+  });
+}
+
+void ScrollViewSnap::Update() {
+  if (!Scrollrect()) return;
+  if (snapTimer > 0 && !itemPrecents.empty()) {
+    snapTimer -= yl::Time::deltaTime * snapTimeInverse;
+    float k = std::clamp(1 - snapTimer, 0.f, 1.f);
+    SetScrollHorNormalPos(currScrollPos + k * (itemPrecents[size_t(targetMoveIndex)] - currScrollPos));
+  }
+  float p = ScrollHorNormalPos();
+  if (p != tempScrollHorPos) {
+    if (isUpdateScale) UpdateScale();
+    tempScrollHorPos = p;
+  }
+}
+
+void ScrollViewSnap::OnDestroy() {
+  if (timer) timer->Cancel();
+}
+
+bool ScrollViewSnap::InvokeAction(const std::string& action, const std::vector<std::string>& args) {
+  if (action == "Init") {
+    Init();
+    return true;
+  }
+  if (action == "StopSnap") {
+    StopSnap();
+    return true;
+  }
+  if ((action == "NavigationIndex" || action == "NavigationIndexImmediate") && args.size() == 1) {
+    int n = 0;
+    try {
+      n = std::stoi(args[0]);
+    } catch (...) {
+      yl::LogWarn("ScrollViewSnap {}: {} 的参数不是整数: {}", name(), action, args[0]);
+      return true;
+    }
+    if (action == "NavigationIndex") NavigationIndex(n);
+    else NavigationIndexImmediate(n);
+    return true;
+  }
+  return false;
+}
+
+void ScrollViewSnap::ReadSettings(yl::SettingsReader& r) {
+  r.Read("snapTime", snapTime);
+  r.Read("isUpdateScale", isUpdateScale);
+  if (r.Has("scaleCurveNormal") && !scaleCurveNormal.Read(r.Json()["scaleCurveNormal"]))
+    yl::LogWarn("ScrollViewSnap {}: scaleCurveNormal 不是曲线", name());
+  r.Read("isCustom", isCustom);
+  if (snapTime <= 0) {
+    yl::LogWarn("ScrollViewSnap {}: snapTime 必须大于 0，改用 0.5", name());
+    snapTime = 0.5f;
+  }
+}
+
+bool ScrollViewSnap::DriverGet(const std::string& name, std::string& out) const {
+  if (name == "targetMoveIndex") out = std::to_string(targetMoveIndex);
+  else if (name == "itemsCount") out = std::to_string(itemsCount);
+  else if (name == "currPageIndex") out = std::to_string(currPageIndex);
+  else if (name == "snapping") out = snapTimer > 0 ? "true" : "false";
+  else return false;
+  return true;
+}
+
+YL_REGISTER_COMPONENT(ScrollViewSnap);

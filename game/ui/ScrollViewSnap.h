@@ -1,0 +1,71 @@
+#pragma once
+// Next to a horizontal scroll view: after a drag the list glides to a whole item (or, page by
+// page, to the neighbouring one), items are scaled by their distance from the centre through a
+// curve, and the item it moved to is reported (0-based; NavigationIndex counts from 1).
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/Timer.h"
+#include "engine/driver/Driver.h"
+#include "engine/ui/EventData.h"
+#include "engine/ui/ScrollRect.h"
+#include "game/ui/HermiteCurve.h"
+
+class ScrollViewSnap : public yl::Component,
+                       public yl::IBeginDragHandler,
+                       public yl::IEndDragHandler,
+                       public yl::IDriverQueryable {
+ public:
+  yl::Event<int> OnNavgationEvent;
+  float snapTime = 0.5f;
+  bool isUpdateScale = true;
+  HermiteCurve scaleCurveNormal;  // distance from the centre (0..1 of the list's span) -> scale
+  bool isCustom = false;          // page by page: one drag moves one item
+
+  // Counts the content's children and measures them; call again after the list changes.
+  void Init();
+  // Glides to item n (1-based) over snapTime seconds and reports it.
+  void NavigationIndex(int n);
+  // Jumps to item n (1-based) without a report.
+  void NavigationIndexImmediate(int n);
+  void StopSnap() { snapTimer = 0; }
+
+  yl::ScrollRect* Scrollrect();
+  yl::RectTransform* Content();
+  float ScrollHorNormalPos();
+  void SetScrollHorNormalPos(float v);
+
+  int ItemsCount() const { return itemsCount; }
+  const std::vector<float>& ItemPrecents() const { return itemPrecents; }
+  int TargetMoveIndex() const { return targetMoveIndex; }
+  int CurrPageIndex() const { return currPageIndex; }
+  bool IsSnapping() const { return snapTimer > 0; }
+  // The item whose position is nearest to a normalised scroll position (the lowest on ties).
+  int NearestIndex(float pos) const;
+
+  void OnBeginDrag(yl::PointerEventData& e) override;
+  void OnEndDrag(yl::PointerEventData& e) override;
+  void Update() override;
+  void OnDestroy() override;
+  bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
+  void ReadSettings(yl::SettingsReader& r) override;
+  bool DriverGet(const std::string& name, std::string& out) const override;
+
+ private:
+  void UpdateScale();
+  int ClampIndex(int n) const;
+  int itemsCount = 0;
+  std::vector<float> itemPrecents;
+  float snapTimeInverse = 2;
+  float snapTimer = 0;
+  float currScrollPos = 0;
+  int targetMoveIndex = 0;
+  float itemPosXLength = 0;
+  float centerPosX = 0;
+  float tempScrollHorPos = -1;
+  yl::Ref<yl::ScrollRect> scrollrect;
+  yl::TimerHandle timer;
+  HermiteCurve targetCurve;
+  yl::Vec2 beginPos;
+  int currPageIndex = 1;
+};
