@@ -50,7 +50,8 @@ expect field GameLogin noticeShown false
 tap "Login Canvas/After Logo/Start Group/PC Start Button"
 wait until field GameStartPV isGUI true timeout 10
 tap "Skip Button"
-wait until field GameStartPV finished true timeout 3
+# Skipped: the film scene goes on to the tutorial.
+wait until gone GameStartPV timeout 3
 quit
 D
 cat > "$work/second.drive" <<'D'
@@ -60,10 +61,9 @@ wait until field GameLogin notice same timeout 10
 expect field GameLogin noticeShown false
 tap "Login Canvas/After Logo/Start Group/PC Start Button"
 wait until exists GameStartPV timeout 10
-wait until field GameStartPV finished true timeout 0.2
 expect field GameStartPV isGUI false
-wait frames 3
-expect field GameStartPV isGUI false
+# Seen before: the film scene passes straight on without showing the film.
+wait until gone GameStartPV timeout 0.5
 quit
 D
 run "$work/first.drive" > first.log 2>&1 || { cat first.log; fail "first run failed"; }
