@@ -148,13 +148,16 @@ std::vector<RaycastHit2D> Physics2D::RaycastAll(Vec2 origin, Vec2 direction, flo
   if (!std::isfinite(distance)) {
     float reach = 0;
     for (Collider2D* c : W().colliders())
-      for (b2Fixture* f : c->fixtures())
+      for (b2Fixture* f : c->fixtures()) {
+        // A body out of the world (simulated off) has no broad-phase boxes to read.
+        if (!f->GetBody()->IsEnabled()) continue;
         for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i) {
           const b2AABB& box = f->GetAABB(i);
           for (Vec2 corner : {Vec2{box.lowerBound.x, box.lowerBound.y}, Vec2{box.upperBound.x, box.upperBound.y},
                               Vec2{box.lowerBound.x, box.upperBound.y}, Vec2{box.upperBound.x, box.lowerBound.y}})
             reach = std::max(reach, (corner - origin).Length());
         }
+      }
     if (reach == 0) return hits;
     distance = reach + 1;
   }

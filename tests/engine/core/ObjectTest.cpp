@@ -77,6 +77,7 @@ TEST_F(CoreTest, InactiveParentKeepsChildAsleepUntilActivated) {
   parent->SetActive(false);
   parent->SetActive(true);
   EXPECT_TRUE(j.empty());
+  p->journal = nullptr;  // the journal dies with this test; teardown destroys the probe later
 }
 
 TEST_F(CoreTest, TransformWorldAndLocalAgree) {
