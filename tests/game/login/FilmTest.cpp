@@ -88,9 +88,9 @@ TEST_F(FilmTest, TheOpeningFilmPlaysOnceAndItsSkipButtonGoesOn) {
 
   // The next visit passes through before the film shows a frame or the button appears.
   ASSERT_TRUE(LoadScene("00_3StartPV", StartPVScene("01_NewGuide", "00_4StageSelect")));
-  yl::VideoPlayer* film = Film("Film");
+  yl::Ref<yl::VideoPlayer> film(Film("Film"));
   Step();
-  EXPECT_FALSE(film->isPlaying());
+  EXPECT_TRUE(!film || !film->isPlaying()) << "gone with its scene, or at least not playing";
   EXPECT_EQ(yl::World::Get().Find("Skip Button"), nullptr);
   Step();
   EXPECT_EQ(GameUtility::GetCurrentSceneName(), "01_NewGuide");
