@@ -1,6 +1,7 @@
 // What the character strip adds to a frame: the panel's test scene with an empty strip against
 // the same scene with 30 glyphs in it (the lab's fill), through the whole headless loop with every
-// system the game starts (software renderer at 1280x720). Prints both and the difference.
+// system the game starts (software renderer at 1280x720), drawn and undrawn. Prints both and the
+// difference for each.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -101,18 +102,25 @@ void Hold(Lab& lab, int n) {
   }
 }
 
-void StripFrame(benchmark::State& st, int glyphs) {
+// Whole frames, drawn: the software rasteriser fills every pixel of the glyphs on screen, which a
+// phone's GPU does for next to nothing, so the undrawn frames below show the strip's own work.
+void StripFrame(benchmark::State& st, bool draw) {
   Lab& lab = Setup();
+  int glyphs = int(st.range(0));
+  auto* rs = yl::RenderSystem::Instance();
+  if (rs) rs->SetDrawEveryFrame(draw);
   Hold(lab, glyphs);
   for (auto _ : st) yl::Engine::Get().Frame(kDt);
   st.counters["glyphs"] = Count(lab);
-  if (auto* rs = yl::RenderSystem::Instance()) st.counters["draw_calls"] = rs->Stats().drawCalls;
+  if (rs && draw) st.counters["draw_calls"] = rs->Stats().drawCalls;
+  if (rs) rs->SetDrawEveryFrame(true);
 }
 
-void BM_StripEmpty(benchmark::State& st) { StripFrame(st, 0); }
-void BM_Strip30(benchmark::State& st) { StripFrame(st, kGlyphs); }
-BENCHMARK(BM_StripEmpty)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Strip30)->Unit(benchmark::kMillisecond);
+void BM_StripFrame(benchmark::State& st) { StripFrame(st, true); }
+void BM_StripFrameUndrawn(benchmark::State& st) { StripFrame(st, false); }
+// 10 glyphs fill the strip's view; the rest of 30 sit scrolled out of it.
+BENCHMARK(BM_StripFrame)->Arg(0)->Arg(10)->Arg(kGlyphs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StripFrameUndrawn)->Arg(0)->Arg(kGlyphs)->Unit(benchmark::kMillisecond);
 
 std::map<std::string, double> g_ms;
 
@@ -131,11 +139,14 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   DiffReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
-  if (g_ms.count("BM_StripEmpty") && g_ms.count("BM_Strip30")) {
-    double empty = g_ms["BM_StripEmpty"], full = g_ms["BM_Strip30"];
-    std::printf("frame with an empty strip %.3f ms, with %d glyphs %.3f ms, added %.3f ms (target < 0.5 ms)\n", empty,
-                kGlyphs, full, full - empty);
-  }
+  auto report = [](const char* what, const std::string& name) {
+    std::string empty = name + "/0", full = name + "/" + std::to_string(kGlyphs);
+    if (!g_ms.count(empty) || !g_ms.count(full)) return;
+    std::printf("%s: empty strip %.3f ms, %d glyphs %.3f ms, added %.3f ms (target < 0.5 ms)\n", what, g_ms[empty],
+                kGlyphs, g_ms[full], g_ms[full] - g_ms[empty]);
+  };
+  report("frame drawn by the software renderer", "BM_StripFrame");
+  report("frame without drawing", "BM_StripFrameUndrawn");
   yl::Engine::Get().Shutdown();
   std::error_code ec;
   if (!g_saveDir.empty()) std::filesystem::remove_all(g_saveDir, ec);
