@@ -1,7 +1,7 @@
-// Chapters report the furthest chapter through the achievement rules, so reaching the last one
-// unlocks the achievement in its place in the unlock order.
+// Chapters report the furthest chapter through the achievement page, so reaching a new one shows
+// the unlock effect when the page is there.
 #include "game/flow/SceneManagerBase.h"
-#include "game/handbook/AchievementRules.h"
+#include "game/handbook/UI_Handbook_Achievement.h"
 #include "game/save/GameDataManager.h"
 
 #include "engine/core/Scene.h"
@@ -9,10 +9,10 @@
 namespace {
 const bool installed = [] {
   SceneManagerBase::setAchievementData = [](int id, int progress) {
-    auto* dm = yl::FindObjectOfType<GameDataManager>(true);
-    if (!dm) return;
-    AchievementRules::SetProgress(dm->GameData, id, progress);
-    dm->SaveData();
+    Achievements::Report(id, progress);
+    // The report leaves the save alone when the record is missing or frozen; the chapter's own
+    // record (playingStage) must reach the disk either way.
+    if (auto* dm = yl::FindObjectOfType<GameDataManager>(true)) dm->SaveData();
   };
   return true;
 }();

@@ -14,6 +14,11 @@ void AI_Rumeng_Butter::FlyToEndPos() {
   yl::Tweens::Move(transform(), endPos->position(), 3)->SetEase(yl::Ease::OutSine);
 }
 
+void AI_Rumeng_Butter::Awake() {
+  // It waits still through the opening; the chapter lets it wander once the player has control.
+  if (auto* ai = ai_RandomPos.Get()) ai->SetEnabled(false);
+}
+
 void AI_Rumeng_Butter::ReadSettings(yl::SettingsReader& r) {
   r.ReadRef("ai_RandomPos", ai_RandomPos);
   r.ReadRef("endPos", endPos);

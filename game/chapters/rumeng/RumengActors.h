@@ -17,6 +17,7 @@ class AI_Rumeng_Butter : public yl::Component {
   yl::Ref<AIRandomPosition> ai_RandomPos;
   yl::Ref<yl::Transform> endPos;
   void FlyToEndPos();
+  void Awake() override;
   void ReadSettings(yl::SettingsReader& r) override;
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
 };

@@ -114,8 +114,15 @@ void SceneManager_Rumeng::SunReturned() { TweenLight(yl::Color::White(), 1); }
 void SceneManager_Rumeng::StoneShatters() {
   if (stoneShattered_) return;
   stoneShattered_ = true;
-  if (auto* stone = interDrop_Stone.Get()) stone->gameObject()->SetActive(false);
   yl::GameObject* shards = posuiStone.Get();
+  if (auto* stone = interDrop_Stone.Get()) {
+    // The stone rolled into place during the opening: break it where it came to rest.
+    if (shards) {
+      yl::Vec3 at = stone->transform()->position(), was = shards->transform()->position();
+      shards->transform()->SetPosition({at.x, at.y, was.z});
+    }
+    stone->gameObject()->SetActive(false);
+  }
   if (!shards) return;
   shards->SetActive(true);
   for (auto* sr : shards->GetComponentsInChildren<yl::SpriteRenderer>(true))
