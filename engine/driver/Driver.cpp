@@ -57,11 +57,14 @@ std::vector<std::string> Split(const std::string& line) {
   return out;
 }
 
+// Leaves v alone unless s is a number: callers pass their default and go on to read options.
 bool ParseFloat(const std::string& s, float& v) {
   if (s.empty()) return false;
   char* end = nullptr;
-  v = std::strtof(s.c_str(), &end);
-  return end && *end == 0 && std::isfinite(v);
+  float x = std::strtof(s.c_str(), &end);
+  if (!end || *end != 0 || !std::isfinite(x)) return false;
+  v = x;
+  return true;
 }
 
 float Num(const std::string& s, const char* what) {
@@ -322,14 +325,27 @@ namespace {
 
 using Act = std::function<void()>;
 
+// Input the queue holds back (a second change to one button or finger in a frame) waits for a
+// later frame; a step is only injected once the queue has let everything before it through, so
+// nothing of it can land in the same frame as the step before.
+bool InputSettled() {
+  InputSystem* in = InputSystem::Instance();
+  return !in || in->Pending() == 0;
+}
+
 // Steps at times from the start, at most one per frame so each injected event has its frame.
+// A pointer command ends on the frame after its last step, so the next command's input never
+// shares a frame with it: mouse moves are never held back, and a tap's release would otherwise
+// be seen where the next press moves the mouse.
 class Timeline : public DriverSystem::Action {
  public:
   void At(float t, Act a) { steps_.push_back({t, std::move(a)}); }
+  bool pointer = false;
   bool Tick(float dt) override {
-    if (next_ < steps_.size() && steps_[next_].first <= elapsed_ + 1e-4f) steps_[next_++].second();
+    if (next_ >= steps_.size()) return InputSettled();
+    if (InputSettled() && steps_[next_].first <= elapsed_ + 1e-4f) steps_[next_++].second();
     elapsed_ += dt;
-    return next_ >= steps_.size();
+    return next_ >= steps_.size() && !pointer;
   }
 
  private:
@@ -503,6 +519,8 @@ std::unique_ptr<DriverSystem::Action> DriverSystem::Make(const Line& l) {
   const auto& w = l.words;
   const std::string& c = w[0];
   auto tl = std::make_unique<Timeline>();
+  for (const char* p : {"down", "move", "up", "tap", "longpress", "drag", "swipe", "pinch", "twotap", "scroll"})
+    if (c == p) tl->pointer = true;
 
   if (c == "down" || c == "move" || c == "up") {
     size_t i = 1;

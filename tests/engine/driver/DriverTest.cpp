@@ -26,11 +26,34 @@ namespace fs = std::filesystem;
 class Counter : public Component, public IDriverQueryable {
  public:
   int clicks = 0;
+  // Scene-wired actions: "Add N" counts N clicks, "Say TEXT" logs it.
+  bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override {
+    if (action == "Add" && args.size() == 1) clicks += std::stoi(args[0]);
+    else if (action == "Say" && args.size() == 1) LogInfo("counter says {}", args[0]);
+    else return false;
+    return true;
+  }
   bool DriverGet(const std::string& name, std::string& out) const override {
     if (name != "clicks") return false;
     out = std::to_string(clicks);
     return true;
   }
+};
+
+// Records how drags on it go: the delta of the first drag frame, when it was pressed and when the
+// drag ended.
+class DragProbe : public Component,
+                  public IInitializePotentialDragHandler,
+                  public IBeginDragHandler,
+                  public IDragHandler,
+                  public IEndDragHandler {
+ public:
+  std::vector<Vec2> beginDeltas;
+  int pressedFrame = -1, endedFrame = -1;
+  void OnInitializePotentialDrag(PointerEventData&) override { pressedFrame = Time::frameCount; }
+  void OnBeginDrag(PointerEventData& e) override { beginDeltas.push_back(e.delta); }
+  void OnDrag(PointerEventData&) override {}
+  void OnEndDrag(PointerEventData&) override { endedFrame = Time::frameCount; }
 };
 
 // The engine as the game runs it (window, input, UI, physics and the driver), headless.
@@ -81,6 +104,18 @@ class DriverTest : public ::testing::Test {
     auto* b = GameObject::Create("Button", c->transform());
     auto* rt = b->AddComponent<RectTransform>();
     rt->sizeDelta = {300, 120};
+    b->AddComponent<Image>();
+    auto* counter = b->AddComponent<Counter>();
+    b->AddComponent<Button>()->onClick += [counter] { ++counter->clicks; };
+    return counter;
+  }
+  // A second counting button beside the first, and a draggable square below them.
+  Counter* AddButton(const std::string& name, Vec2 at) {
+    std::string err;
+    auto* b = GameObject::Create(name, DriverSystem::FindObject("Canvas", err)->transform());
+    auto* rt = b->AddComponent<RectTransform>();
+    rt->sizeDelta = {200, 120};
+    rt->anchoredPosition = at;
     b->AddComponent<Image>();
     auto* counter = b->AddComponent<Counter>();
     b->AddComponent<Button>()->onClick += [counter] { ++counter->clicks; };
@@ -196,4 +231,58 @@ TEST_F(DriverTest, SandboxWidgetsScriptRunsWithScreenshotsAndDump) {
   if (const char* keep = std::getenv("YL_KEEP_DRIVE_OUTPUT"))
     for (auto* f : {"sandbox_ui_start.png", "sandbox_ui_end.png", "sandbox_ui.json"})
       fs::copy_file(out / f, fs::path(keep) / f, fs::copy_options::overwrite_existing);
+}
+
+TEST_F(DriverTest, EachTapInARowPressesAndReleasesOnItsOwnTarget) {
+  for (std::string finger : {"", " finger 0"}) {
+    Engine::Get().Shutdown();
+    DriverSystem* drv = Start();
+    Counter* middle = ButtonScene();
+    Counter* left = AddButton("Left", {-400, 0});
+    Counter* right = AddButton("Right", {400, 0});
+    std::string err;
+    ASSERT_TRUE(drv->Load("wait frames 1\ntap Left" + finger + "\ntap Right" + finger + "\ntap Left" + finger +
+                              "\ntap 20 20" + finger + "\ntap Button" + finger + "\nwait frames 2\nquit\n",
+                          "row", err))
+        << err;
+    EXPECT_EQ(Run(), 0) << drv->FailureMessage();
+    EXPECT_EQ(left->clicks, 2) << "taps with" << finger;
+    EXPECT_EQ(right->clicks, 1) << "taps with" << finger;
+    EXPECT_EQ(middle->clicks, 1) << "taps with" << finger;
+  }
+}
+
+// Upward strokes that start on the square right after a tap elsewhere: each must press on the
+// square, begin its drag moving up (screen y grows down) and take its whole duration.
+TEST_F(DriverTest, StrokesAfterATapBeginUpwardOnTheirStartAndKeepTheirDuration) {
+  struct Case {
+    const char* stroke;
+    int frames;  // from the press to the end of the drag
+  } cases[] = {
+      {"drag Square 640 100 steps 4", 30},
+      {"drag Square 640 100 steps 4 finger 0", 30},
+      {"drag Square 640 100 0.25 finger 3", 15},
+      {"swipe Square 0 -300 steps 5 finger 1", 9},
+      {"swipe Square 0 -300 0.3", 18},
+  };
+  for (auto& c : cases) {
+    Engine::Get().Shutdown();
+    DriverSystem* drv = Start();
+    ButtonScene();
+    std::string err;
+    auto* sq = GameObject::Create("Square", DriverSystem::FindObject("Canvas", err)->transform());
+    auto* rt = sq->AddComponent<RectTransform>();
+    rt->sizeDelta = {60, 60};
+    rt->anchoredPosition = {0, -250};
+    sq->AddComponent<Image>();
+    auto* probe = sq->AddComponent<DragProbe>();
+    std::string finger = std::string(c.stroke).find("finger") != std::string::npos ? " finger 2" : "";
+    ASSERT_TRUE(drv->Load("wait frames 1\ntap 100 100" + finger + "\n" + c.stroke + "\nwait frames 2\nquit\n", "stroke", err))
+        << err;
+    EXPECT_EQ(Run(), 0) << drv->FailureMessage();
+    ASSERT_EQ(probe->beginDeltas.size(), 1u) << c.stroke;
+    EXPECT_LT(probe->beginDeltas[0].y, 0) << c.stroke;
+    EXPECT_NEAR(probe->beginDeltas[0].x, 0, 0.01) << c.stroke;
+    EXPECT_NEAR(probe->endedFrame - probe->pressedFrame, c.frames, 3) << c.stroke;
+  }
 }
