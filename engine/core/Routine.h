@@ -4,6 +4,13 @@
 //   StartRoutine(this, Blink(sprite));
 // Waits: NextFrame, EndOfFrame, NextFixedStep, Seconds, SecondsRealtime, Until, While, and
 // another Routine (co_await child; the parent goes on when the child ends).
+//
+// Compiler note: GCC 12 destroys a lambda temporary written inside a co_await expression twice.
+// A predicate that captures anything with a destructor (a Ref, a string, a shared_ptr) must be
+// built in a named variable first:
+//   auto done = [a = anim] { return !a || a->IsComplete(); };
+//   co_await yl::Until(done);
+// Captures of plain pointers, references and `this` are safe either way.
 #include <coroutine>
 #include <cstdint>
 #include <exception>

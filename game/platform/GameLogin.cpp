@@ -192,7 +192,8 @@ yl::Routine GameLogin::PlayLogo() {
     Login();
     co_return;
   }
-  co_await yl::Until([a = logoAnima] { return !a || a->IsComplete(); });
+  auto logoDone = [a = logoAnima] { return !a || a->IsComplete(); };  // named: see Routine.h
+  co_await yl::Until(logoDone);
   Login();
 }
 
