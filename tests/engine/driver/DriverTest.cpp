@@ -286,3 +286,26 @@ TEST_F(DriverTest, StrokesAfterATapBeginUpwardOnTheirStartAndKeepTheirDuration) 
     EXPECT_NEAR(probe->endedFrame - probe->pressedFrame, c.frames, 3) << c.stroke;
   }
 }
+
+// The first finger down also drives the mouse; lifting the fingers must let the mouse go, or a
+// later mouse press is swallowed and code watching the mouse button thinks it is held for good.
+TEST_F(DriverTest, LiftedFingersLetTheSimulatedMouseGo) {
+  for (std::string fingers : {"tap 100 100 finger 0\n",
+                              "down Button finger 1\nswipe 100 600 0 -300 0.05 finger 0\nup 200 100 finger 1\n"}) {
+    Engine::Get().Shutdown();
+    DriverSystem* drv = Start();
+    Counter* counter = ButtonScene();
+    std::string err;
+    ASSERT_TRUE(drv->Load("wait frames 1\n" + fingers + "wait frames 2\nexpect field Button clicks 0\ntap Button\nwait frames 2\nquit\n",
+                          "fingers", err))
+        << err;
+    int held = 0;
+    for (int i = 0; i < 300 && !Engine::Get().QuitRequested(); ++i) {
+      Engine::Get().Frame(1.f / 60.f);
+      if (Input::touchCount() == 0 && Input::GetMouseButton(0)) ++held;
+    }
+    EXPECT_EQ(Engine::Get().ExitCode(), 0) << drv->FailureMessage();
+    EXPECT_EQ(counter->clicks, 1) << fingers;
+    EXPECT_LE(held, 1) << "frames with the mouse held and no finger down after\n" << fingers;
+  }
+}
