@@ -10,6 +10,7 @@
 #include <typeinfo>
 #include <iostream>
 #include <iterator>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -106,10 +107,10 @@ struct Target {
   bool point = false;
   Vec2 p;
   std::string path;
-  std::string Describe() const { return point ? Fmt(p) : path; }
+  Vec2 offset;  // screen pixels added to the object's position (y down)
 };
 
-// Reads a target at words[i] (two numbers or a path), advancing i.
+// Reads a target at words[i] (two numbers or a path, then maybe "offset DX DY"), advancing i.
 Target ReadTarget(const std::vector<std::string>& w, size_t& i) {
   if (i >= w.size()) throw ParseError("a target is missing (X Y or an object path)");
   Target t;
@@ -121,6 +122,13 @@ Target ReadTarget(const std::vector<std::string>& w, size_t& i) {
     i += 2;
   } else {
     t.path = w[i++];
+  }
+  if (i < w.size() && w[i] == "offset") {
+    float dx = 0, dy = 0;
+    if (i + 2 >= w.size() || !ParseFloat(w[i + 1], dx) || !ParseFloat(w[i + 2], dy))
+      throw ParseError("offset needs DX and DY (screen pixels, y down)");
+    t.offset = {dx, dy};
+    i += 3;
   }
   return t;
 }
@@ -178,6 +186,29 @@ std::string TypeLabel(const Component* c) {
 constexpr int64_t kFingerBase = 7000;  // injected finger ids, apart from real ones
 
 }  // namespace
+
+// Lines logged while the script runs, since it started or since the last "log mark". The log
+// may write from any thread.
+struct DriverLogBook {
+  std::mutex mu;
+  std::vector<std::string> lines;
+  bool recording = false;
+  void Add(const std::string& m) {
+    std::lock_guard lk(mu);
+    if (recording) lines.push_back(m);
+  }
+  void Restart(bool on) {
+    std::lock_guard lk(mu);
+    lines.clear();
+    recording = on;
+  }
+  bool Has(const std::string& text) {
+    std::lock_guard lk(mu);
+    for (auto& l : lines)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
 
 // ---- object helpers ----
 
@@ -402,13 +433,13 @@ class WaitUntil : public DriverSystem::Action {
 };
 
 Vec2 Resolve(const Target& t) {
-  if (t.point) return t.p;
+  if (t.point) return t.p + t.offset;
   std::string err;
   GameObject* go = DriverSystem::FindObject(t.path, err);
   if (!go) throw std::runtime_error(err);
   Vec2 p;
   if (!DriverSystem::ScreenPositionOf(go, p, err)) throw std::runtime_error(err);
-  return p;
+  return p + t.offset;
 }
 
 // Pointer events for the mouse (finger < 0) or a finger.
@@ -465,10 +496,21 @@ void Need(const std::vector<std::string>& w, size_t n, const char* usage) {
 }
 
 // A condition over an object: exists, gone, active, inactive, field NAME VALUE.
-std::function<bool(std::string&)> Condition(const std::vector<std::string>& w, size_t& i, float tol) {
-  if (i + 1 >= w.size()) throw ParseError("a condition needs a kind and an object");
+std::function<bool(std::string&)> Condition(const std::vector<std::string>& w, size_t& i, float tol,
+                                            std::shared_ptr<DriverLogBook> book) {
+  if (i + 1 >= w.size()) throw ParseError("a condition needs a kind and an object (or a text for log)");
   std::string kind = w[i], path = w[i + 1];
   i += 2;
+  if (kind == "log" || kind == "nolog") {
+    bool want = kind == "log";
+    return [=](std::string& why) {
+      bool seen = book->Has(path);
+      why = !Logger::Enabled() ? "the log is switched off"
+            : seen            ? "a line with \"" + path + "\" was logged"
+                              : "no line with \"" + path + "\" was logged";
+      return seen == want;
+    };
+  }
   if (kind == "exists" || kind == "gone") {
     bool want = kind == "exists";
     return [=](std::string& why) {
@@ -510,7 +552,7 @@ std::function<bool(std::string&)> Condition(const std::vector<std::string>& w, s
       return Matches(got, value, tol);
     };
   }
-  throw ParseError("unknown condition \"" + kind + "\" (exists, gone, active, inactive, field)");
+  throw ParseError("unknown condition \"" + kind + "\" (exists, gone, active, inactive, field, log, nolog)");
 }
 
 }  // namespace
@@ -678,10 +720,10 @@ std::unique_ptr<DriverSystem::Action> DriverSystem::Make(const Line& l) {
     if (w[1] == "until") {
       // Options follow the condition; the condition needs the tolerance, so read them first.
       size_t peek = 2;
-      Condition(w, peek, 0.01f);
+      Condition(w, peek, 0.01f, log_);
       Options o = ReadOptions(w, peek);
       size_t i = 2;
-      auto cond = Condition(w, i, o.tolerance);
+      auto cond = Condition(w, i, o.tolerance, log_);
       std::string what;
       for (size_t k = 2; k < i; ++k) what += (k > 2 ? " " : "") + w[k];
       return std::make_unique<WaitUntil>(cond, o.timeout, what);
@@ -725,9 +767,9 @@ std::unique_ptr<DriverSystem::Action> DriverSystem::Make(const Line& l) {
     }
     size_t i = 1;
     auto peek = i;
-    Condition(w, peek, 0.01f);
+    Condition(w, peek, 0.01f, log_);
     Options o = ReadOptions(w, peek);
-    auto cond = Condition(w, i, o.tolerance);
+    auto cond = Condition(w, i, o.tolerance, log_);
     std::string what;
     for (size_t k = 1; k < i; ++k) what += (k > 1 ? " " : "") + w[k];
     return std::make_unique<Instant>([=] {
@@ -767,6 +809,25 @@ std::unique_ptr<DriverSystem::Action> DriverSystem::Make(const Line& l) {
     });
     return tl;
   }
+  if (c == "log" && w.size() == 2 && w[1] == "mark") {
+    auto book = log_;
+    return std::make_unique<Instant>([book] {
+      LogInfo("drive: mark");
+      book->Restart(true);
+    });
+  }
+  if (c == "call") {
+    Need(w, 3, "call OBJECT ACTION [ARGS...]");
+    std::string path = w[1], action = w[2];
+    std::vector<std::string> args(w.begin() + 3, w.end());
+    return std::make_unique<Instant>([=] {
+      std::string err;
+      GameObject* go = FindObject(path, err);
+      if (!go) throw std::runtime_error(err);
+      if (!go->InvokeAction(action, args))
+        throw std::runtime_error("no component of " + path + " handles \"" + action + "\"");
+    });
+  }
   if (c == "log") {
     std::string text;
     for (size_t k = 1; k < w.size(); ++k) text += (k > 1 ? " " : "") + w[k];
@@ -781,8 +842,10 @@ std::unique_ptr<DriverSystem::Action> DriverSystem::Make(const Line& l) {
 
 // ---- the system ----
 
-DriverSystem::DriverSystem() = default;
-DriverSystem::~DriverSystem() = default;
+DriverSystem::DriverSystem() : log_(std::make_shared<DriverLogBook>()) {}
+DriverSystem::~DriverSystem() {
+  if (logListener_ >= 0) Logger::RemoveListener(logListener_);
+}
 
 bool DriverSystem::Load(const std::string& text, const std::string& source, std::string& error) {
   source_ = source;
@@ -790,6 +853,7 @@ bool DriverSystem::Load(const std::string& text, const std::string& source, std:
   pc_ = 0;
   current_.reset();
   finished_ = failed_ = false;
+  log_->Restart(false);
   std::istringstream in(text);
   std::string raw;
   int n = 0;
@@ -808,6 +872,11 @@ bool DriverSystem::Load(const std::string& text, const std::string& source, std:
     }
   }
   loaded_ = true;
+  if (logListener_ < 0) {
+    // The book, not the system, is captured: the log may still call a copy after removal.
+    logListener_ = Logger::AddListener([book = log_](LogType, const std::string& m, const std::string&) { book->Add(m); });
+  }
+  log_->Restart(true);
   return true;
 }
 
@@ -836,8 +905,14 @@ void DriverSystem::Init() {
   LogInfo("drive: {} commands from {}", lines_.size(), source_);
 }
 
+void DriverSystem::Finish() {
+  finished_ = true;
+  log_->Restart(false);
+}
+
 void DriverSystem::Fail(const Line& l, const std::string& msg) {
-  failed_ = finished_ = true;
+  failed_ = true;
+  Finish();
   failure_ = fmt::format("{}:{}: {}", source_, l.number, msg);
   LogError("drive {}", failure_);
   current_.reset();
@@ -851,7 +926,7 @@ void DriverSystem::BeginFrame() {
   for (int guard = 0; guard < 10000; ++guard) {
     if (!current_) {
       if (pc_ >= lines_.size()) {
-        finished_ = true;
+        Finish();
         LogInfo("drive: {} finished", source_);
         if (quitAtEnd) Engine::Get().Quit(0);
         return;

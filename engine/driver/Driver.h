@@ -14,6 +14,8 @@
 
 namespace yl {
 
+struct DriverLogBook;  // the lines logged while a script runs
+
 // Components expose named fields to the driver ("expect field Panel MyPanel.count 3").
 class IDriverQueryable {
  public:
@@ -61,6 +63,9 @@ class DriverSystem : public System {
   };
   std::unique_ptr<Action> Make(const Line& l);
   void Fail(const Line& l, const std::string& msg);
+  void Finish();
+  std::shared_ptr<DriverLogBook> log_;
+  int logListener_ = -1;
   std::string source_;
   std::vector<Line> lines_;
   size_t pc_ = 0;

@@ -309,3 +309,68 @@ TEST_F(DriverTest, LiftedFingersLetTheSimulatedMouseGo) {
     EXPECT_LE(held, 1) << "frames with the mouse held and no finger down after\n" << fingers;
   }
 }
+
+// "offset DX DY" moves an object target by screen pixels (y down), at both ends of a stroke too.
+TEST_F(DriverTest, OffsetsMoveObjectTargetsOnScreen) {
+  DriverSystem* drv = Start();
+  Counter* counter = ButtonScene();
+  std::string err;
+  ASSERT_TRUE(drv->Load("wait frames 1\n"
+                        "tap Button offset 0 -60\n"    // above the button (80 px high on screen)
+                        "tap Button offset 60 30\n"    // inside, off its centre
+                        "down Button offset -30 -20\n"
+                        "wait frames 1\n",
+                        "offsets", err))
+      << err;
+  for (int i = 0; i < 20 && drv->Running(); ++i) Engine::Get().Frame(1.f / 60.f);
+  EXPECT_FALSE(drv->Failed()) << drv->FailureMessage();
+  EXPECT_EQ(counter->clicks, 1);
+  Vec2 centre;
+  ASSERT_TRUE(DriverSystem::ScreenPositionOf(DriverSystem::FindObject("Button", err), centre, err));
+  EXPECT_NEAR(Input::mousePosition().x, centre.x - 30, 0.01);
+  EXPECT_NEAR(Input::mousePosition().y, centre.y - 20, 0.01);
+
+  for (const char* bad : {"tap Button offset 3\n", "tap Button offset up 3\n", "drag Button offset 1 2\n"}) {
+    EXPECT_FALSE(drv->Load(bad, "bad", err)) << bad;
+  }
+  EXPECT_FALSE(drv->Load("tap Button offset 3\n", "bad", err));
+  EXPECT_NE(err.find("offset"), std::string::npos) << err;
+}
+
+// "call" runs a scene-wired action; "log" conditions look at what was logged since the script
+// started or since the last "log mark".
+TEST_F(DriverTest, CallRunsActionsAndLogExpectationsSeeTheirLines) {
+  DriverSystem* drv = Start();
+  Counter* counter = ButtonScene();
+  LogInfo("counter says early");  // before the script: not seen
+  std::string err;
+  ASSERT_TRUE(drv->Load("call Button Add 3\n"
+                        "call Canvas/Button Say \"hello there\"\n"
+                        "expect log \"says hello\"\n"
+                        "expect nolog \"says early\"\n"
+                        "log mark\n"
+                        "expect nolog \"says hello\"\n"
+                        "call Button Say again\n"
+                        "wait until log again timeout 1\n"
+                        "call Button SetActive false\n"
+                        "expect inactive Button\n"
+                        "expect log \"says hello\"\n"
+                        "log never\n",
+                        "calls.drive", err))
+      << err;
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(counter->clicks, 3);
+  EXPECT_NE(drv->FailureMessage().find("calls.drive:11:"), std::string::npos) << drv->FailureMessage();
+
+  for (auto [script, says] : {std::pair{"call Button Jump\n", "no component of Button handles \"Jump\""},
+                              std::pair{"call Nobody Add 1\n", "no object named"}}) {
+    Engine::Get().Shutdown();
+    drv = Start();
+    ButtonScene();
+    ASSERT_TRUE(drv->Load(script, "call", err)) << err;
+    EXPECT_EQ(Run(), 1) << script;
+    EXPECT_NE(drv->FailureMessage().find(says), std::string::npos) << drv->FailureMessage();
+  }
+  EXPECT_FALSE(drv->Load("call Button\n", "bad", err));
+  EXPECT_FALSE(drv->Load("expect log\n", "bad", err));
+}
