@@ -94,6 +94,7 @@ void EventSystem::OnDisable() {
   for (auto& [id, e] : pointers_) {
     HandleEnterExit(*e, nullptr);
   }
+  for (auto& [id, e] : pointers_) retired_.push_back(std::move(e));
   pointers_.clear();
   SetSelectedGameObject(nullptr);
 }
@@ -223,6 +224,7 @@ void EventSystem::ProcessPress(PointerEventData& e) {
   if (e.pointerEnter.Get() != cur) HandleEnterExit(e, cur);
 
   GameObject* pressed = ExecuteEvents::ExecuteHierarchy(cur, e, ExecuteEvents::pointerDownHandler);
+  if (!IsActiveAndEnabled()) return;  // switched off by the handler: this press is forgotten
   if (!pressed) pressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(cur);
   float now = Time::unscaledTime;
   if (pressed && pressed == e.lastPress.Get()) {
@@ -244,7 +246,10 @@ void EventSystem::ProcessRelease(PointerEventData& e, bool isTouch) {
   GameObject* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(cur);
   if (pressed && pressed == clickHandler && e.eligibleForClick)
     ExecuteEvents::Execute(pressed, e, ExecuteEvents::pointerClickHandler);
+  // A handler may switch the system off (a fade blocks input): the press and drag are forgotten.
+  if (!IsActiveAndEnabled()) return;
   if (e.pointerDrag && e.dragging) ExecuteEvents::ExecuteHierarchy(cur, e, ExecuteEvents::dropHandler);
+  if (!IsActiveAndEnabled()) return;
   e.eligibleForClick = false;
   e.lastPress = e.pointerPress;
   e.pointerPress.Reset();
@@ -375,6 +380,7 @@ void EventSystem::ProcessNavigation() {
 }
 
 void EventSystem::Process() {
+  retired_.clear();
   if (!IsActiveAndEnabled()) return;
   auto* in = InputSystem::Instance();
   if (!in) return;

@@ -82,6 +82,9 @@ class EventSystem : public Component {
   void ProcessNavigation();
   void ClearPointer(PointerEventData& e);
   std::map<int, std::unique_ptr<PointerEventData>> pointers_;
+  // Pointers forgotten while their events were being delivered (a handler switched the system
+  // off): kept until the delivery is over, so the code delivering them never reads freed data.
+  std::vector<std::unique_ptr<PointerEventData>> retired_;
   Ref<GameObject> selected_;
   bool selecting_ = false;
   std::vector<RaycastResult> raycastBuffer_;

@@ -348,3 +348,39 @@ TEST_F(UITest, SubmitPressesTheSelectedButton) {
   Tap(Screen({700, 400}));
   EXPECT_EQ(es->currentSelectedGameObject(), nullptr);
 }
+
+namespace {
+// Switches the event system off from inside its own delivery, as a fade that blocks input does.
+class SwitchOffOnClick : public yl::Component, public yl::IPointerClickHandler, public yl::IDragHandler,
+                         public yl::IEndDragHandler, public yl::IDropHandler {
+ public:
+  int clicks = 0, drops = 0, endDrags = 0;
+  void OnPointerClick(yl::PointerEventData&) override {
+    ++clicks;
+    EventSystem::current()->SetEnabled(false);
+  }
+  void OnDrag(yl::PointerEventData&) override {}
+  void OnDrop(yl::PointerEventData&) override {
+    ++drops;
+    EventSystem::current()->SetEnabled(false);
+  }
+  void OnEndDrag(yl::PointerEventData&) override { ++endDrags; }
+};
+}  // namespace
+
+TEST_F(UITest, AHandlerThatSwitchesTheSystemOffEndsTheDeliveryCleanly) {
+  auto* es = EventSystem::current();
+  ASSERT_NE(es, nullptr);
+  auto* target = Box("Target", {0, 0}, {300, 300})->AddComponent<SwitchOffOnClick>();
+  Tap(Screen({0, 0}));
+  EXPECT_EQ(target->clicks, 1);
+  EXPECT_FALSE(es->enabled());
+  es->SetEnabled(true);
+  // A drag that ends in a drop whose handler switches the system off: no end-of-drag afterwards.
+  MouseDrag(Screen({-100, 0}), Screen({100, 0}));
+  EXPECT_EQ(target->drops, 1);
+  EXPECT_EQ(target->endDrags, 0);
+  es->SetEnabled(true);
+  Tap(Screen({0, 0}));
+  EXPECT_EQ(target->clicks, 2) << "the system works again once switched back on";
+}
