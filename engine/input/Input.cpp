@@ -239,17 +239,18 @@ bool InputSystem::Apply(const InputEvent& e) {
       int i = FingerIndexFor(e.id);
       if (i < 0) return true;
       if (!once(kFinger, e.id)) return false;
+      // Asked before the touch ends: an ended touch is never the primary one.
+      bool primary = i == PrimaryTouch();
+      if (simulateMouseWithTouches && primary && Mouse(0) && !once(kMouse, 0) && MouseDown(0)) {
+        // Pressed this very frame: the release waits for the next one, the touch as it was.
+        changed_.erase({kFinger, e.id});
+        return false;
+      }
       Touch& t = touches_[size_t(i)];
       t.deltaPosition += e.pos - t.position;
       t.position = e.pos;
       t.phase = e.type == InputEventType::FingerUp ? TouchPhase::Ended : TouchPhase::Canceled;
-      if (simulateMouseWithTouches && i == PrimaryTouch() && Mouse(0)) {
-        if (!once(kMouse, 0) && MouseDown(0)) {
-          // Pressed this very frame: the release waits for the next one.
-          t.phase = TouchPhase::Began;
-          changed_.erase({kFinger, e.id});
-          return false;
-        }
+      if (simulateMouseWithTouches && primary && Mouse(0)) {
         mousePos_ = e.pos;
         mouseHeld_ &= ~1u;
         mouseUp_ |= 1u;
