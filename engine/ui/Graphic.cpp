@@ -277,6 +277,7 @@ Vec2 RawImage::PreferredSize() const {
 }
 
 void RawImage::Draw(UIDrawContext& ctx) {
+  if (!texture && !textureName.empty()) texture = Textures::Find(textureName);  // cached only: no retry of the file
   Rect L = rectTransform()->rect();
   // uvRect counts from the bottom-left; texture coordinates run down from the top.
   Rect uv{uvRect.x, 1 - (uvRect.y + uvRect.h), uvRect.w, uvRect.h};
@@ -285,8 +286,7 @@ void RawImage::Draw(UIDrawContext& ctx) {
 
 void RawImage::ReadSettings(SettingsReader& r) {
   Graphic::ReadSettings(r);
-  std::string path;
-  if (r.Read("texture", path) && !path.empty()) texture = Textures::Load(path);
+  if (r.Read("texture", textureName) && !textureName.empty()) texture = Textures::Load(textureName);
   r.Read("uvRect", uvRect);
 }
 

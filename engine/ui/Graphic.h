@@ -83,6 +83,10 @@ class RawImage : public Graphic {
  public:
   TexturePtr texture;
   Rect uvRect{0, 0, 1, 1};  // x,y from the bottom-left as the familiar toolkits give it
+  // The "texture" setting's name. A film registers its texture under a name only once it opens,
+  // after the scene is read, so an image still without a texture looks the name up again as it
+  // draws.
+  std::string textureName;
   void Draw(UIDrawContext& ctx) override;
   Vec2 PreferredSize() const override;
   void ReadSettings(SettingsReader& r) override;
