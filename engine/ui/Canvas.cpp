@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
 
 namespace yl {
 
@@ -40,6 +41,19 @@ void Canvas::FitToScreen() {
   Vec2 centre{s.x * 0.5f, s.y * 0.5f};
   Vec2 local = t->parent() ? t->parent()->InverseTransformPoint(centre) : centre;
   rt->anchoredPosition = local;  // the rectangle's sync writes it to the Transform
+}
+
+bool Canvas::UpdateLayout() {
+  uint64_t before = CanvasDigest(this);
+  if (settled_ && before == digest_) return false;
+  FitToScreen();
+  RebuildLayouts(transform());
+  if (auto* rt = gameObject()->GetComponent<RectTransform>()) rt->SyncTree();
+  // A pass that moved something may not be the last one needed (fitters inside groups): only a
+  // pass that changed nothing lets the next ones be skipped.
+  digest_ = CanvasDigest(this);
+  settled_ = digest_ == before;
+  return true;
 }
 
 void Canvas::Awake() {

@@ -37,9 +37,19 @@ class Canvas : public Component {
   // Draws the canvas's hierarchy.
   void Draw(DrawList& dl);
 
+  // Fits a root canvas to the screen and lays out its hierarchy, unless nothing the layout reads
+  // has changed since a pass that itself changed nothing. True when it laid out.
+  bool UpdateLayout();
+  // Digest of the hierarchy's state after the last UpdateLayout (what layout and hits read).
+  uint64_t layoutDigest() const { return digest_; }
+
   void OnEnable() override;
   void Awake() override;
   void ReadSettings(SettingsReader& r) override;
+
+ private:
+  uint64_t digest_ = 0;
+  bool settled_ = false;
 };
 
 class CanvasGroup : public Component {
@@ -85,6 +95,10 @@ struct CanvasVisit {
   Rect clip;            // screen pixels, when clipped
 };
 void VisitCanvas(Canvas* c, const std::function<void(const CanvasVisit&)>& fn);
+
+// Everything under a canvas that its layout and its hit-testing read (rectangles, transforms,
+// activity, layout and group settings, text, preferred sizes, the screen), hashed.
+uint64_t CanvasDigest(const Canvas* c);
 
 // Screen rectangle a mask clips to (RectMask2D padding applied).
 Rect MaskScreenRect(const GameObject* go);

@@ -394,11 +394,7 @@ void EventSystem::Process() {
 // ---- UISystem ----
 
 void UISystem::UpdateLayout() {
-  for (Canvas* c : Canvas::RootCanvases()) {
-    c->FitToScreen();
-    RebuildLayouts(c->transform());
-    if (auto* rt = c->gameObject()->GetComponent<RectTransform>()) rt->SyncTree();
-  }
+  for (Canvas* c : Canvas::RootCanvases()) c->UpdateLayout();
 }
 
 void UISystem::Init() {

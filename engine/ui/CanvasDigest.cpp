@@ -1,0 +1,143 @@
+#include <cstring>
+#include <typeinfo>
+#include <unordered_map>
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Text.h"
+
+namespace yl {
+
+namespace {
+
+struct Hasher {
+  uint64_t h = 1469598103934665603ull;
+  void Bytes(const void* p, size_t n) {
+    auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void Add(const T& v) { Bytes(&v, sizeof v); }
+  void Add(const std::string& s) { Add(s.size()); Bytes(s.data(), s.size()); }
+  void Add(Vec2 v) { Add(v.x); Add(v.y); }
+  void Add(Vec3 v) { Add(v.x); Add(v.y); Add(v.z); }
+};
+
+enum Kind : unsigned {
+  kRect = 1u << 0, kElement = 1u << 1, kLine = 1u << 2, kGrid = 1u << 3, kFitter = 1u << 4,
+  kCanvas = 1u << 5, kGroup = 1u << 6, kMask = 1u << 7, kRectMask = 1u << 8, kGraphic = 1u << 9,
+  kText = 1u << 10, kImage = 1u << 11, kSkip = 1u << 12,
+};
+
+// What a component's type is, worked out once per type: dynamic casts cost more than the rest
+// of the walk put together.
+unsigned KindOf(const Component* c) {
+  static std::unordered_map<const std::type_info*, unsigned> kinds;
+  const std::type_info* t = &typeid(*c);
+  if (auto it = kinds.find(t); it != kinds.end()) return it->second;
+  unsigned k = 0;
+  if (dynamic_cast<const Transform*>(c) && !dynamic_cast<const RectTransform*>(c)) k |= kSkip;
+  if (dynamic_cast<const RectTransform*>(c)) k |= kRect;
+  if (dynamic_cast<const LayoutElement*>(c)) k |= kElement;
+  if (dynamic_cast<const HorizontalOrVerticalLayoutGroup*>(c)) k |= kLine;
+  if (dynamic_cast<const GridLayoutGroup*>(c)) k |= kGrid;
+  if (dynamic_cast<const ContentSizeFitter*>(c)) k |= kFitter;
+  if (dynamic_cast<const Canvas*>(c)) k |= kCanvas;
+  if (dynamic_cast<const CanvasGroup*>(c)) k |= kGroup;
+  if (dynamic_cast<const Mask*>(c)) k |= kMask;
+  if (dynamic_cast<const RectMask2D*>(c)) k |= kRectMask;
+  if (dynamic_cast<const Graphic*>(c)) k |= kGraphic;
+  if (dynamic_cast<const Text*>(c)) k |= kText;
+  if (dynamic_cast<const Image*>(c)) k |= kImage;
+  kinds.emplace(t, k);
+  return k;
+}
+
+void AddLayoutGroup(Hasher& h, const LayoutGroup* g) {
+  h.Add(g->padding.left); h.Add(g->padding.right); h.Add(g->padding.top); h.Add(g->padding.bottom);
+  h.Add(g->childAlignment);
+}
+
+void Walk(Hasher& h, const Transform* t) {
+  const GameObject* go = t->gameObject();
+  h.Add(go);
+  h.Add(go->activeSelf());
+  if (!go->activeSelf()) return;  // neither laid out nor hit below here
+  h.Add(t->localPosition());
+  h.Add(t->localEulerAngles());
+  h.Add(t->localScale());
+  for (const auto& up : go->components()) {
+    const Component* c = up.get();
+    unsigned k = KindOf(c);
+    if (k & kSkip) continue;
+    h.Add(c);
+    h.Add(c->enabled());
+    if (k & kRect) {
+      auto* r = static_cast<const RectTransform*>(c);
+      h.Add(r->anchorMin); h.Add(r->anchorMax); h.Add(r->pivot); h.Add(r->anchoredPosition); h.Add(r->sizeDelta);
+    }
+    if (k & kElement) {
+      auto* e = static_cast<const LayoutElement*>(c);
+      h.Add(e->ignoreLayout); h.Add(e->minWidth); h.Add(e->minHeight); h.Add(e->preferredWidth);
+      h.Add(e->preferredHeight); h.Add(e->flexibleWidth); h.Add(e->flexibleHeight);
+    }
+    if (k & kLine) {
+      auto* g = static_cast<const HorizontalOrVerticalLayoutGroup*>(c);
+      AddLayoutGroup(h, g);
+      h.Add(g->spacing); h.Add(g->childControlWidth); h.Add(g->childControlHeight);
+      h.Add(g->childForceExpandWidth); h.Add(g->childForceExpandHeight); h.Add(g->reverseArrangement);
+    }
+    if (k & kGrid) {
+      auto* g = static_cast<const GridLayoutGroup*>(c);
+      AddLayoutGroup(h, g);
+      h.Add(g->cellSize); h.Add(g->spacing); h.Add(g->startAxis); h.Add(g->constraint); h.Add(g->constraintCount);
+    }
+    if (k & kFitter) {
+      auto* f = static_cast<const ContentSizeFitter*>(c);
+      h.Add(f->horizontalFit); h.Add(f->verticalFit);
+    }
+    if (k & kCanvas) {
+      auto* cv = static_cast<const Canvas*>(c);
+      h.Add(cv->sortingOrder); h.Add(cv->scaleMode); h.Add(cv->referenceResolution);
+      h.Add(cv->matchWidthOrHeight); h.Add(cv->constantScaleFactor);
+    }
+    if (k & kGroup) {
+      auto* g = static_cast<const CanvasGroup*>(c);
+      h.Add(g->blocksRaycasts); h.Add(g->ignoreParentGroups);
+    }
+    if (k & kMask) h.Add(static_cast<const Mask*>(c)->showMaskGraphic);
+    if (k & kRectMask) h.Add(static_cast<const RectMask2D*>(c)->padding);
+    if (k & kGraphic) {
+      auto* g = static_cast<const Graphic*>(c);
+      h.Add(g->raycastTarget); h.Add(g->maskable);
+      if (k & kText) {
+        // Measuring text is what layout is there to save; its inputs stand in for its size.
+        auto* tx = static_cast<const Text*>(c);
+        const TextStyle& s = tx->style;
+        h.Add(tx->text()); h.Add(s.font); h.Add(s.size); h.Add(s.lineSpacing); h.Add(s.letterSpacing);
+        h.Add(s.richText); h.Add(s.bold); h.Add(s.italic); h.Add(tx->wrap); h.Add(tx->alignment);
+      } else {
+        h.Add(g->PreferredSize());
+      }
+      if (k & kImage) {
+        auto* im = static_cast<const Image*>(c);
+        h.Add(im->sprite.texture.get()); h.Add(im->sprite.rect); h.Add(im->type); h.Add(im->preserveAspect);
+        h.Add(im->alphaHitTestMinimumThreshold);
+      }
+    }
+  }
+  for (const Transform* ch : t->children()) Walk(h, ch);
+}
+
+}  // namespace
+
+uint64_t CanvasDigest(const Canvas* c) {
+  Hasher h;
+  h.Add(UIScreen::Size());
+  if (const Transform* p = c->transform()->parent()) h.Add(p->WorldMatrix());
+  Walk(h, c->transform());
+  return h.h;
+}
+
+}  // namespace yl

@@ -1,0 +1,77 @@
+// Layout runs only when something it reads has changed; changes made straight to the fields,
+// with no setter to notice them, must still be laid out.
+#include <functional>
+
+#include "UIFixture.h"
+
+#include "engine/ui/Layout.h"
+
+using namespace yl;
+
+namespace {
+
+class LayoutSkip : public UITest {
+ protected:
+  void SetUp() override {
+    UITest::SetUp();
+    row = Box("Row", {0, 0}, {10, 50});
+    group = row->AddComponent<HorizontalLayoutGroup>();
+    group->spacing = 10;
+    row->AddComponent<ContentSizeFitter>()->horizontalFit = FitMode::PreferredSize;
+    a = Box("A", {0, 0}, {100, 50}, row);
+    b = Box("B", {0, 0}, {100, 50}, row);
+    Step(3);
+  }
+  float RowWidth() const { return row->GetComponent<RectTransform>()->Size().x; }
+  GameObject *row = nullptr, *a = nullptr, *b = nullptr;
+  HorizontalLayoutGroup* group = nullptr;
+};
+
+TEST_F(LayoutSkip, AnUnchangedCanvasIsNotLaidOutAgain) {
+  ASSERT_FLOAT_EQ(RowWidth(), 210);
+  EXPECT_FALSE(canvas->UpdateLayout());
+  Step(2);
+  EXPECT_FALSE(canvas->UpdateLayout());
+  a->GetComponent<RectTransform>()->sizeDelta.x = 120;
+  EXPECT_TRUE(canvas->UpdateLayout());
+  EXPECT_FLOAT_EQ(RowWidth(), 230);
+}
+
+TEST_F(LayoutSkip, EveryKindOfChangeIsLaidOut) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    float width;
+  };
+  const Case cases[] = {
+      {"a child's size", [&] { a->GetComponent<RectTransform>()->sizeDelta.x = 150; }, 260},
+      {"a child added", [&] { Box("C", {0, 0}, {100, 50}, row); }, 370},
+      {"a child switched off", [&] { b->SetActive(false); }, 260},
+      {"the group's spacing", [&] { group->spacing = 20; }, 270},
+      {"a child ignoring layout", [&] { a->AddComponent<LayoutElement>()->ignoreLayout = true; }, 100},
+      {"the element switched off", [&] { a->GetComponent<LayoutElement>()->SetEnabled(false); }, 270},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    Step();
+    EXPECT_FLOAT_EQ(RowWidth(), c.width) << c.what;
+  }
+  // Reordering moves the children without changing the width.
+  auto* ra = a->GetComponent<RectTransform>();
+  float before = ra->anchoredPosition.x;
+  a->transform()->SetAsLastSibling();
+  Step();
+  EXPECT_FLOAT_EQ(ra->anchoredPosition.x, before + 120) << "after C (100) and the spacing";
+}
+
+TEST_F(LayoutSkip, ANewScreenSizeRefitsTheCanvas) {
+  auto* rt = canvas->GetComponent<RectTransform>();
+  ASSERT_FLOAT_EQ(rt->Size().x, 1920);
+  UIScreen::SetSizeOverride({960, 1080});  // scale 0.5 by width
+  Step();
+  EXPECT_FLOAT_EQ(canvas->scaleFactor(), 0.5f);
+  EXPECT_FLOAT_EQ(rt->Size().y, 2160);
+  EXPECT_FLOAT_EQ(RowWidth(), 210);
+}
+
+}  // namespace
