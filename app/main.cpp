@@ -8,6 +8,8 @@
 #include "engine/core/Log.h"
 #include "engine/render/RenderSystem.h"
 
+#include <SDL2/SDL_filesystem.h>
+
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -25,6 +27,16 @@ int main(int argc, char** argv) {
   if (!opt.extra.empty()) {
     std::fprintf(stderr, "yenlo: unknown option %s\n%s", opt.extra[0].c_str(), yl::EngineOptions::Usage().c_str());
     return 2;
+  }
+  // Saves and preferences go to the user's own data folder unless a flag says otherwise.
+  if (opt.saveDir.empty()) {
+    if (char* pref = SDL_GetPrefPath("Yenlo", "Yenlo")) {
+      opt.saveDir = pref;
+      SDL_free(pref);
+    } else {
+      std::fprintf(stderr, "yenlo: no folder for saves (%s); pass --save-dir\n", SDL_GetError());
+      return 2;
+    }
   }
   auto& engine = yl::Engine::Get();
   engine.Configure(opt);
