@@ -158,9 +158,9 @@ void RenderSystem::BeginFrame() {
 }
 
 bool RenderSystem::MatchesFullscreenKey(const SDL_KeyboardEvent& k) const {
-  for (const std::string& spec : settings_.fullscreenKeys) {
+  for (const std::string& combo : settings_.fullscreenKeys) {
     std::vector<std::string> parts;
-    std::stringstream ss(spec);
+    std::stringstream ss(combo);
     for (std::string p; std::getline(ss, p, '+');) parts.push_back(p);
     if (parts.empty()) continue;
     SDL_Keycode key = SDL_GetKeyFromName(parts.back().c_str());

@@ -214,14 +214,14 @@ def build_sound(dst, recipe):
         run(["oggenc", "-Q", "-q", "4", "-o", dst, wav], recipe)
 
 
-def build_film(dst, film_path, spec):
-    fps = int(spec.get("fps", 25))
-    W, H = spec.get("size", [1280, 720])
-    fade = float(spec.get("fade", 0.5))
+def build_film(dst, film_path, recipe):
+    fps = int(recipe.get("fps", 25))
+    W, H = recipe.get("size", [1280, 720])
+    fade = float(recipe.get("fade", 0.5))
     base = os.path.dirname(film_path)
     with tempfile.TemporaryDirectory() as td:
         inputs, filters, durations = [], [], []
-        for i, slide in enumerate(spec["slides"]):
+        for i, slide in enumerate(recipe["slides"]):
             png = os.path.join(td, f"s{i}.png")
             # Rendered larger than the frame so the slow push-in stays sharp.
             run(["rsvg-convert", "-f", "png", "-w", str(W * 3 // 2), "-h", str(H * 3 // 2), "-o", png,
@@ -245,9 +245,9 @@ def build_film(dst, film_path, spec):
         total = sum(durations) - fade * (len(durations) - 1)
         filters.append(f"[{last}]fade=t=in:st=0:d=0.6,fade=t=out:st={max(0.0, total - 0.8):.3f}:d=0.8[vout]")
         audio_args = []
-        if spec.get("audio"):
+        if recipe.get("audio"):
             ogg = os.path.join(td, "a.ogg")
-            build_sound(ogg, os.path.join(base, spec["audio"]))
+            build_sound(ogg, os.path.join(base, recipe["audio"]))
             inputs += ["-i", ogg]
             n = len(durations)
             filters.append(f"[{n}:a]atrim=0:{total:.3f},afade=t=out:st={max(0.0, total - 1.0):.3f}:d=1[aout]")
@@ -472,12 +472,12 @@ def plan_all(src, plan, pack_tool, cache_root):
         if f.endswith(".ogv"):
             plan.copy(os.path.join("video", os.path.basename(f)), f)
             continue
-        spec, deps = load_film(f)
+        recipe, deps = load_film(f)
         name = os.path.basename(f)[: -len(".film.json")]
         plan.made(f"video/{name}.ogv", build_film,
                   [file_hash(f)] + [file_hash(d) for d in deps] +
                   [tool_version("ffmpeg"), tool_version("rsvg-convert"), tool_version("sox"),
-                   code_hash(build_sound)], ".ogv", f, spec)
+                   code_hash(build_sound)], ".ogv", f, recipe)
 
     for font in SHIPPED_FONTS:
         if not os.path.exists(font):
@@ -502,15 +502,15 @@ def svg_render_size(path):
 def load_film(path):
     try:
         with open(path, encoding="utf-8") as f:
-            spec = json.load(f)
+            recipe = json.load(f)
     except (OSError, ValueError) as e:
         raise CookError(f"{path}: {e}")
     base = os.path.dirname(path)
-    slides = spec.get("slides")
+    slides = recipe.get("slides")
     if not isinstance(slides, list) or not slides:
         raise CookError(f"{path}: 'slides' must be a non-empty list")
     deps = []
-    fade = float(spec.get("fade", 0.5))
+    fade = float(recipe.get("fade", 0.5))
     for i, s in enumerate(slides):
         if not isinstance(s, dict) or "svg" not in s or "seconds" not in s:
             raise CookError(f"{path}: slide {i + 1} needs 'svg' and 'seconds'")
@@ -520,13 +520,13 @@ def load_film(path):
         if not os.path.exists(p):
             raise CookError(f"{path}: slide {i + 1}: no file {p}")
         deps.append(p)
-    if spec.get("audio"):
-        p = os.path.join(base, spec["audio"])
+    if recipe.get("audio"):
+        p = os.path.join(base, recipe["audio"])
         if not os.path.exists(p):
             raise CookError(f"{path}: no audio recipe {p}")
         parse_recipe(p)
         deps.append(p)
-    return spec, deps
+    return recipe, deps
 
 
 # ---------------------------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 #include "engine/render/Renderer.h"
 
 namespace {
-struct Spec {
+struct Placed {
   const char* name;
   const char* layer;
   int order;
@@ -18,10 +18,10 @@ class SortingTest : public RenderTest {
     yl::SortingLayers::ResetToDefault();
     RenderTest::TearDown();
   }
-  std::vector<std::string> Sorted(std::initializer_list<Spec> specs) {
+  std::vector<std::string> Sorted(std::initializer_list<Placed> items) {
     std::vector<yl::Renderer*> rs;
     auto tex = White();
-    for (const Spec& s : specs) {
+    for (const Placed& s : items) {
       auto* r = MakeSprite(tex, {0, 0, s.z}, 16, yl::Color::White(), s.name);
       r->sortingLayerName = s.layer;
       r->sortingOrder = s.order;
