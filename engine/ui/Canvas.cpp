@@ -190,6 +190,10 @@ void VisitCanvas(Canvas* c, const std::function<void(const CanvasVisit&)>& fn) {
   Visit(c->transform(), {1, true, false, {}}, depth, fn);
 }
 
+static bool Overlaps(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
 void Canvas::Draw(DrawList& dl) {
   UIDrawContext ctx;
   ctx.list = &dl;
@@ -199,6 +203,7 @@ void Canvas::Draw(DrawList& dl) {
     ctx.alpha = v.alpha;
     if (v.clipped) {
       if (v.clip.w <= 0 || v.clip.h <= 0) return;
+      if (v.graphic->DrawsInsideRect() && !Overlaps(v.graphic->rectTransform()->ScreenRect(), v.clip)) return;
       dl.PushClip(v.clip);
       v.graphic->Draw(ctx);
       dl.PopClip();

@@ -1,5 +1,7 @@
 #include "engine/ui/Graphic.h"
 
+#include <typeinfo>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -283,6 +285,9 @@ void RawImage::Draw(UIDrawContext& ctx) {
   Rect uv{uvRect.x, 1 - (uvRect.y + uvRect.h), uvRect.w, uvRect.h};
   AddLocalQuad(ctx, texture, L, uv, DrawColor(ctx.alpha), rectTransform()->LocalToScreenMatrix());
 }
+
+// Kinds of raw image with their own drawing may fit the picture past the rectangle.
+bool RawImage::DrawsInsideRect() const { return !material_ && typeid(*this) == typeid(RawImage); }
 
 void RawImage::ReadSettings(SettingsReader& r) {
   Graphic::ReadSettings(r);

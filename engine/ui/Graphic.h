@@ -38,6 +38,9 @@ class Graphic : public Component {
   virtual bool IsRaycastLocationValid(Vec2 /*screen*/) const { return true; }
   // Layout's natural size (pixels of the canvas); negative: none.
   virtual Vec2 PreferredSize() const { return {-1, -1}; }
+  // True when nothing is drawn outside the rectangle, so a graphic wholly outside its mask can
+  // be skipped. Off unless the kind of graphic knows it.
+  virtual bool DrawsInsideRect() const { return false; }
 
   // The graphic's colour as a tween target.
   void SetAlpha(float a) { color.a = a; }
@@ -70,6 +73,7 @@ class Image : public Graphic {
 
   void SetNativeSize();
   void Draw(UIDrawContext& ctx) override;
+  bool DrawsInsideRect() const override { return !material_; }  // effects may reach past it
   bool IsRaycastLocationValid(Vec2 screen) const override;
   Vec2 PreferredSize() const override;
   void ReadSettings(SettingsReader& r) override;
@@ -88,6 +92,7 @@ class RawImage : public Graphic {
   // draws.
   std::string textureName;
   void Draw(UIDrawContext& ctx) override;
+  bool DrawsInsideRect() const override;
   Vec2 PreferredSize() const override;
   void ReadSettings(SettingsReader& r) override;
 };

@@ -4,6 +4,7 @@
 
 #include "UIFixture.h"
 
+#include "engine/render/DrawList.h"
 #include "engine/ui/Layout.h"
 
 using namespace yl;
@@ -75,3 +76,16 @@ TEST_F(LayoutSkip, ANewScreenSizeRefitsTheCanvas) {
 }
 
 }  // namespace
+
+// Images wholly outside their mask are not drawn; one reaching into it still is, clipped.
+TEST_F(UITest, ImagesOutsideTheirMaskAreNotDrawn) {
+  auto* view = Box("View", {0, 0}, {200, 100});
+  view->AddComponent<RectMask2D>();
+  Box("Inside", {0, 0}, {50, 50}, view);
+  Box("Edge", {110, 0}, {40, 40}, view);   // 90..130: reaches 10 px into the view
+  Box("Outside", {300, 0}, {40, 40}, view);
+  Step();
+  DrawList dl;
+  canvas->Draw(dl);
+  EXPECT_EQ(dl.VertexCount(), 3u * 4u) << "the view, the inside and the edge images";
+}
