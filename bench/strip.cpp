@@ -2,6 +2,9 @@
 // the same scene with 30 glyphs in it (the lab's fill), through the whole headless loop with every
 // system the game starts (software renderer at 1280x720), drawn and undrawn. Prints both and the
 // difference for each.
+// Last run (RelWithDebInfo, busy 15-core box): added 0.674 ms undrawn and 6.0 ms drawn with every
+// canvas laid out three times a frame; 0.197 ms undrawn and 5.0 ms drawn once layout is skipped
+// while nothing changed and images outside their mask are not drawn.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
