@@ -136,6 +136,7 @@ yl::Routine SceneManagerBase::Opening() {
   CustomCutscenes();
   co_await yl::Until([this] { return isFadeEnd && isMoveToStartPosEnd && isCutscenesEnd; });
   startRoutine = 0;
+  openingOver_ = true;
   OnEndCutscenes();
 }
 
@@ -153,6 +154,7 @@ void SceneManagerBase::QuitScene(std::function<void()> startAction, std::functio
   quitting_ = true;
   if (startRoutine) yl::StopRoutine(startRoutine);
   startRoutine = 0;
+  openingOver_ = true;
   chapterfx::SetGlobalInput(false);
   if (auto* j = Joystick()) j->DisableInput();
   if (auto* a = Audio()) a->DoFadeAudioListenerVomule(1, 0, 1.4f);
@@ -234,6 +236,7 @@ void SceneManagerBase::RestartCurrentScene() {
   quitting_ = true;
   if (startRoutine) yl::StopRoutine(startRoutine);
   startRoutine = 0;
+  openingOver_ = true;
   chapterfx::SetGlobalInput(false);
   std::string scene = GameUtility::GetCurrentSceneName();
   auto reload = [scene] { LoadSceneByName(scene); };
@@ -306,7 +309,7 @@ bool SceneManagerBase::DriverGet(const std::string& name, std::string& out) cons
   if (name == "isFadeEnd") out = b(isFadeEnd);
   else if (name == "isMoveToStartPosEnd") out = b(isMoveToStartPosEnd);
   else if (name == "isCutscenesEnd") out = b(isCutscenesEnd);
-  else if (name == "opening") out = b(startRoutine != 0);
+  else if (name == "opening") out = b(IsOpening());
   else if (name == "quitting") out = b(quitting_);
   else if (name == "stageIndex") out = std::to_string(stageIndex);
   else return false;

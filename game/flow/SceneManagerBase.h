@@ -60,7 +60,8 @@ class SceneManagerBase : public yl::Component, public yl::IDriverQueryable {
   void SetOnCloneNewWordCantTranstion(const std::vector<std::string>& words);
   void SetDialogInCave(bool inCave);
   bool IsQuitting() const { return quitting_; }
-  bool IsOpening() const { return startRoutine != 0; }
+  // From creation until control is handed back (the routine only starts on the first frame).
+  bool IsOpening() const { return awoken_ && !openingOver_; }
 
   // The hero of the scene (from the scene services), or null.
   PlayerCtrl* Hero() const;
@@ -87,6 +88,7 @@ class SceneManagerBase : public yl::Component, public yl::IDriverQueryable {
 
   bool awoken_ = false;
   bool quitting_ = false;
+  bool openingOver_ = false;
   int backSub_ = 0;
   int endZoneSub_ = 0;
   int cloneSub_ = 0;
