@@ -174,6 +174,9 @@ void CharsManager_Center::OnBeginDrag(yl::PointerEventData& e) {
 void CharsManager_Center::OnDrag(yl::PointerEventData& e) {
   if (!canCutChar_ || MoreThanOneFinger()) return;
   yl::Vec2 pos = e.position;
+  // Each stroke measures the box where it is now: the canvas may have moved or been refitted
+  // since the panel started (a chapter's camera pans while the panel is hidden).
+  if (lastMousePos == yl::Vec2{0, 0}) ComputeCutLines();
   if (trailRenderer && !trailRenderer->emitting) {
     PlaceTrail(pos);
     trailRenderer->Clear();
