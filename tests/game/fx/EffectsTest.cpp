@@ -12,48 +12,15 @@
 #include "engine/core/Timer.h"
 #include "engine/core/Tween.h"
 #include "engine/render/Texture.h"
+#include "FxFixture.h"
 #include "game/fx/EffectObjects.h"
 #include "game/fx/FloatComponents.h"
 #include "game/fx/SpriteAnimation.h"
 
 namespace {
 
-class EffectsTest : public ::testing::Test {
+class EffectsTest : public FxTest {
  protected:
-  void SetUp() override {
-    yl::Logger::SetQuiet(true);
-    yl::World::Get().Reset();
-    yl::Tweens::KillAll();
-    yl::Timer::CancelAll();
-    yl::Time::Reset();
-    dir = std::filesystem::temp_directory_path() /
-          ("yl_fx_effects_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir / "scenes");
-    yl::EngineOptions o;
-    o.headless = true;
-    o.dataDir = dir.string();
-    o.saveDir = dir.string();
-    yl::Engine::Get().Configure(o);
-  }
-  void TearDown() override {
-    yl::World::Get().Reset();
-    yl::Tweens::KillAll();
-    std::filesystem::remove_all(dir);
-  }
-  void Load(const std::string& text) {
-    std::ofstream(dir / "scenes/s.json") << text;
-    ASSERT_TRUE(yl::World::Get().LoadSceneNow("s"));
-  }
-  void Step(int frames) {
-    for (int i = 0; i < frames; ++i) yl::Engine::Get().Frame(1.f / 60.f);
-  }
-  template <class T> T* On(const std::string& path) {
-    yl::GameObject* go = yl::World::Get().Find(path, true);
-    EXPECT_NE(go, nullptr) << path;
-    return go ? go->GetComponent<T>() : nullptr;
-  }
   // Frames told apart by their rectangles on one texture.
   static std::vector<yl::Sprite> Frames(int n) {
     std::vector<yl::Sprite> out;
@@ -64,7 +31,6 @@ class EffectsTest : public ::testing::Test {
     }
     return out;
   }
-  std::filesystem::path dir;
 };
 
 TEST_F(EffectsTest, AOneShotFrameAnimationEndsOnceOnItsLastFrame) {

@@ -11,49 +11,13 @@
 #include "engine/core/Time.h"
 #include "engine/core/Timer.h"
 #include "engine/core/Tween.h"
+#include "FxFixture.h"
 #include "game/fx/MiscComponents.h"
 #include "game/fx/RendererGroups.h"
 
 namespace {
 
-class GroupsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    yl::Logger::SetQuiet(true);
-    yl::World::Get().Reset();
-    yl::Tweens::KillAll();
-    yl::Timer::CancelAll();
-    yl::Time::Reset();
-    dir = std::filesystem::temp_directory_path() /
-          ("yl_fx_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir / "scenes");
-    yl::EngineOptions o;
-    o.headless = true;
-    o.dataDir = dir.string();
-    o.saveDir = dir.string();
-    yl::Engine::Get().Configure(o);
-  }
-  void TearDown() override {
-    yl::World::Get().Reset();
-    yl::Tweens::KillAll();
-    std::filesystem::remove_all(dir);
-  }
-  void Load(const std::string& text) {
-    std::ofstream(dir / "scenes/s.json") << text;
-    ASSERT_TRUE(yl::World::Get().LoadSceneNow("s"));
-  }
-  void Step(int frames) {
-    for (int i = 0; i < frames; ++i) yl::Engine::Get().Frame(1.f / 60.f);
-  }
-  template <class T> T* On(const std::string& path) {
-    yl::GameObject* go = yl::World::Get().Find(path, true);
-    EXPECT_NE(go, nullptr) << path;
-    return go ? go->GetComponent<T>() : nullptr;
-  }
-  std::filesystem::path dir;
-};
+class GroupsTest : public FxTest {};
 
 // A bush of three sprites (one on an inactive twig) and a stone beside it that is not part of it.
 const char* kBush = R"({"objects": [
