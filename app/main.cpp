@@ -45,5 +45,8 @@ int main(int argc, char** argv) {
   if (std::find(names.begin(), names.end(), "RenderSystem") == names.end())
     engine.AddSystem(std::make_unique<yl::RenderSystem>());
   yl::SystemRegistry::CreateAll();
+  // Nobody sees a headless frame unless it is saved; painting them all costs most of a run.
+  if (opt.headless && !opt.paintEveryFrame)
+    if (auto* rs = yl::RenderSystem::Instance()) rs->SetDrawEveryFrame(false);
   return engine.Run();
 }

@@ -41,6 +41,7 @@ bool EngineOptions::Parse(int argc, char** argv, std::string& error) {
     };
     if (a == "--headless") headless = true;
     else if (a == "--touch") touch = true;
+    else if (a == "--paint-every-frame") paintEveryFrame = true;
     else if (a == "--frames") {
       const char* v = value("--frames");
       if (!v || !ParseInt(v, frames) || frames < 0) { if (error.empty()) error = "--frames takes a whole number"; return false; }
@@ -81,7 +82,9 @@ bool EngineOptions::Parse(int argc, char** argv, std::string& error) {
 
 std::string EngineOptions::Usage() {
   return "Options:\n"
-         "  --headless          no window or sound device; 1/60 s of game time per frame\n"
+         "  --headless          no window or sound device; 1/60 s of game time per frame;\n"
+         "                      only frames that are looked at (screenshots) are painted\n"
+         "  --paint-every-frame paint every headless frame too (slower)\n"
          "  --frames N          stop after N frames\n"
          "  --seconds S         stop after S seconds\n"
          "  --scene NAME        start in scene NAME instead of the boot scene\n"

@@ -26,6 +26,7 @@ struct EngineOptions {
   bool seeded = false;
   std::string platform = "desktop";  // "desktop" or "phone"
   bool touch = false;
+  bool paintEveryFrame = false;  // headless: paint frames nobody looks at too
   int width = 1280, height = 720;
   std::vector<std::string> extra;  // flags the engine does not know, for the game
   // Parses argv; returns false (with `error` set) on a bad flag.

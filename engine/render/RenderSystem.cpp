@@ -213,9 +213,9 @@ void RenderSystem::RemoveOverlaysOf(const void* owner) {
 }
 
 void RenderSystem::DrawCameras() {
-  SDL_SetRenderTarget(renderer_, nullptr);
+  if (submit_) SDL_SetRenderTarget(renderer_, nullptr);
   auto cams = Camera::AllEnabled();
-  if (cams.empty()) {
+  if (cams.empty() && submit_) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
@@ -228,7 +228,7 @@ void RenderSystem::DrawCameras() {
   bool first = true;
   Vec2 out = OutputSize();
   for (Camera* cam : cams) {
-    if (cam->clearFlags == CameraClear::SolidColor || first) {
+    if ((cam->clearFlags == CameraClear::SolidColor || first) && submit_) {
       SDL_Color c = ToSdlColor(cam->backgroundColor);
       SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
       SDL_RenderClear(renderer_);
@@ -257,6 +257,7 @@ void RenderSystem::DrawCameras() {
     }
     stats_.worldItems += int(vis.size());
     stats_.vertices += int(world_.VertexCount());
+    if (!submit_) continue;
     stats_.drawCalls += world_.Submit(renderer_);
     if (cam == mainCam) DrawLights(*cam);
   }
@@ -339,20 +340,25 @@ void RenderSystem::DrawLights(const Camera& cam) {
   stats_.drawCalls += over.Submit(renderer_);
 }
 
-void RenderSystem::DrawFrame() {
+void RenderSystem::DrawFrame(bool submit) {
   stats_ = {};
+  submit_ = submit;
   DrawCameras();
   overlay_.Clear();
   auto passes = overlays_;  // a pass may add or remove overlays
   for (auto& o : passes) o.fn(overlay_);
   stats_.vertices += int(overlay_.VertexCount());
-  stats_.drawCalls += overlay_.Submit(renderer_);
+  if (submit) stats_.drawCalls += overlay_.Submit(renderer_);
+  submit_ = true;
 }
 
 void RenderSystem::Render() {
   if (!renderer_) return;
-  if (!drawEveryFrame_ && captures_.empty()) return;
-  DrawFrame();
+  // A skipped frame still builds its lists (renderers and UI passes run as always); only the
+  // pixels are left unpainted.
+  bool paint = drawEveryFrame_ || !captures_.empty();
+  DrawFrame(paint);
+  if (!paint) return;
   if (!captures_.empty()) {
     auto cbs = std::move(captures_);
     captures_.clear();

@@ -90,8 +90,9 @@ class RenderSystem : public System {
   // A blurred copy of the last frame, scaled down by `downscale` (panel backgrounds).
   TexturePtr BlurredSnapshot(int radius = 6, int downscale = 4) const;
 
-  // Long headless runs may skip drawing frames nobody looks at; pictures of the screen
-  // (screenshots, captures, snapshots) then draw the current frame on demand.
+  // Long headless runs may skip painting frames nobody looks at (the draw lists are still
+  // built); pictures of the screen (screenshots, captures, snapshots) then draw the current
+  // frame on demand.
   void SetDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
   bool DrawsEveryFrame() const { return drawEveryFrame_; }
 
@@ -102,14 +103,14 @@ class RenderSystem : public System {
  private:
   void HandleEvent(const SDL_Event& e);
   bool MatchesFullscreenKey(const SDL_KeyboardEvent& k) const;
-  void DrawFrame();  // cameras, lights and overlays, without presenting
+  void DrawFrame(bool submit = true);  // cameras, lights and overlays, without presenting
   void DrawCameras();
   void DrawLights(const class Camera& cam);
   WindowSettings settings_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* offscreen_ = nullptr;
-  bool software_ = false, fullscreen_ = false, ownsSdl_ = false, drawEveryFrame_ = true;
+  bool software_ = false, fullscreen_ = false, ownsSdl_ = false, drawEveryFrame_ = true, submit_ = true;
   struct Overlay {
     int id, order;
     std::function<void(DrawList&)> fn;
