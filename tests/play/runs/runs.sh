@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# runs.sh GAME DATA_DIR CONTENT_DIR OUT_DIR: a whole first playthrough from an empty save folder,
+# the decrypted save and the preferences it leaves, then a second launch on the same folder.
+set -euo pipefail
+game=$(realpath "$1") data=$(realpath "$2") content=$(realpath "$3") out=$4
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$out"
+cd "$out"
+save=$(mktemp -d)
+trap 'rm -rf "$save"' EXIT
+fail() { echo "runs: $*" >&2; exit 1; }
+run() { "$game" --headless --data-dir "$data" --save-dir "$save" --scene 00_1GameInit --drive "$1"; }
+
+# The save key and IV are settings of the boot scene.
+read -r key iv < <(python3 - "$content/scenes/00_1GameInit.json" <<'PY'
+import json, sys
+def find(o):
+    for c in o.get("components", []):
+        if c.get("type") == "GameDataManager":
+            return c
+    for ch in o.get("children", []):
+        f = find(ch)
+        if f:
+            return f
+for o in json.load(open(sys.argv[1]))["objects"]:
+    c = find(o)
+    if c:
+        print(c["gameDataEncryptKey"].encode().hex(), c["gameDataEncryptIV"].encode().hex())
+        break
+PY
+)
+[ -n "$key" ] || fail "no save key in the boot scene"
+decrypt() { openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$1"; }
+encrypt() { openssl enc -aes-128-cbc -K "$key" -iv "$iv" -out "$1"; }
+
+run "$here/first_run.drive" > first.log 2>&1 || { tail -n 40 first.log; fail "the first run failed"; }
+[ -s "$save/yl123.data" ] || fail "the first run left no save"
+decrypt "$save/yl123.data" > first_save.json || fail "the save does not decrypt with the boot scene's key"
+python3 - first_save.json "$save/prefs.json" <<'PY'
+import json, sys
+save = json.load(open(sys.argv[1]))
+prefs = json.load(open(sys.argv[2]))["values"]
+ach = {a["ID"]: a for a in save["list_achievements"]}
+problems = []
+if save["playingStage"] != 1: problems.append(f"playingStage {save['playingStage']}, not 1")
+if save["unlockStage"] != 2: problems.append(f"unlockStage {save['unlockStage']}, not 2")
+if ach.get(106, {}).get("progress") != 1: problems.append(f"achievement 106 at {ach.get(106)}")
+if prefs.get("kNewPlayer", {}).get("i") != 1: problems.append(f"kNewPlayer is {prefs.get('kNewPlayer')!r}")
+if problems:
+    sys.exit("runs: " + "; ".join(problems))
+PY
+
+# An older record that never got past the start: the second launch raises it on the way and, since
+# the chapter is left through the back button, writes nothing.
+python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); d["playingStage"]=-3; print(json.dumps(d, ensure_ascii=False), end="")' \
+  first_save.json | encrypt "$save/yl123.data"
+cp "$save/yl123.data" before_second.data
+run "$here/second_run.drive" > second.log 2>&1 || { tail -n 40 second.log; fail "the second run failed"; }
+cmp -s "$save/yl123.data" before_second.data || fail "leaving a chapter by the back button changed the save"
+echo "runs: both runs passed"
