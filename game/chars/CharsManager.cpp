@@ -7,6 +7,9 @@
 #include "game/chars/CharsManager_Bottom.h"
 #include "game/chars/CharsManager_Center.h"
 #include "game/chars/SingleCharController.h"
+#include "game/dialogue/UI_Dialogue.h"
+#include "game/dialogue/UI_Tip.h"
+#include "game/ui/UI_Manager.h"
 
 YL_REGISTER_COMPONENT(CharsManager);
 
@@ -30,17 +33,29 @@ void CharsManager::Awake() {
   if (!charsMgr_Center) charsMgr_Center = yl::Ref<CharsManager_Center>(gameObject()->GetComponentInChildren<CharsManager_Center>(true));
   if (!charsMgr_Bottom) charsMgr_Bottom = yl::Ref<CharsManager_Bottom>(gameObject()->GetComponentInChildren<CharsManager_Bottom>(true));
   if (cg_panel) cg_panel->alpha = 1;
-  // The dialogue, tip and share panels report here once they exist (ShowOrHidePanel*).
 }
 
 void CharsManager::Start() {
   if (charsMgr_Bottom)
     clickSub_ = charsMgr_Bottom->OnClickToCenterEvent.Subscribe([this](SingleCharController* g) { OnClickToCenter(g); }, this);
+  // Lines and tips are read over the strip: it steps aside while either is up.
+  if (UI_Manager* ui = UI_Manager::Current()) {
+    if (auto* d = ui->Dialogue<UI_Dialogue>()) {
+      dialoguePanel_ = yl::Ref<yl::Component>(d);
+      d->OnDialoguePlaneStateEvent.Subscribe([this](bool shown) { ShowOrHidePanelWithFade(shown); }, this);
+    }
+    if (auto* t = ui->Tip<UI_Tip>()) {
+      tipPanel_ = yl::Ref<yl::Component>(t);
+      t->OnHelpTipPlaneStateEvent.Subscribe([this](bool shown) { ShowOrHidePanelWithFade(shown); }, this);
+    }
+  }
 }
 
 void CharsManager::OnDestroy() {
   OnCloneNewCharEvent.Clear();
   if (charsMgr_Bottom) charsMgr_Bottom->OnClickToCenterEvent.UnsubscribeOwner(this);
+  if (auto* d = dynamic_cast<UI_Dialogue*>(dialoguePanel_.Get())) d->OnDialoguePlaneStateEvent.UnsubscribeOwner(this);
+  if (auto* t = dynamic_cast<UI_Tip*>(tipPanel_.Get())) t->OnHelpTipPlaneStateEvent.UnsubscribeOwner(this);
 }
 
 SingleCharController* CharsManager::CloneNewChar(const std::string& charStr, CharHolder* interObj) {
@@ -107,6 +122,7 @@ void CharsManager::OnClickToCenter(SingleCharController* glyph) {
 bool CharsManager::DriverGet(const std::string& name, std::string& out) const {
   if (name == "cloneCount") out = std::to_string(cloneCount_);
   else if (name == "objects") out = std::to_string(interactable_Object_List.size());
+  else if (name == "panelAlpha") out = std::to_string(cg_panel ? cg_panel->alpha : 1.f);
   else return false;
   return true;
 }

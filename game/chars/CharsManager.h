@@ -43,6 +43,8 @@ class CharsManager : public MonoSingleton<CharsManager>, public yl::IDriverQuery
   bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
+  // The dialogue and tip panels this panel fades out for (the UI root outlives chapters).
+  yl::Ref<yl::Component> dialoguePanel_, tipPanel_;
   void OnClickToCenter(SingleCharController* glyph);
   int cloneCount_ = 0;
   int clickSub_ = -1;
