@@ -1,5 +1,7 @@
 #include "engine/text/TextLayout.h"
 
+#include <string_view>
+
 #include <utf8.h>
 
 #include <algorithm>
@@ -99,6 +101,17 @@ std::vector<StyledChar> Flatten(const std::u32string& text, const TextStyle& bas
 
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
 
+// Closing punctuation never opens a line and opening punctuation never ends one: a wrap moves
+// the character before it (or after it) along.
+bool NoLineStart(char32_t c) {
+  static constexpr std::u32string_view set = U"。，、；：？！）」』】》〉〕〗”’…—～·,.;:?!)]}%";
+  return set.find(c) != std::u32string_view::npos;
+}
+bool NoLineEnd(char32_t c) {
+  static constexpr std::u32string_view set = U"（「『【《〈〔〖“‘([{";
+  return set.find(c) != std::u32string_view::npos;
+}
+
 }  // namespace
 
 bool IsCjkBreakable(uint32_t cp) {
@@ -188,7 +201,11 @@ TextLayoutResult LayoutText(const std::string& utf8, const TextStyle& style, flo
     float adv = g.advance + style.letterSpacing;
     Line* line = &lines.back();
     bool cjk = IsCjkBreakable(c.cp);
-    if (cjk && !line->items.empty()) lastBreak = int(line->items.size());
+    if (!line->items.empty()) {
+      char32_t p = line->items.back().ch->cp;
+      bool between = IsSpace(p) || ((cjk || IsCjkBreakable(p)) && !IsSpace(c.cp));
+      if (between && !NoLineStart(c.cp) && !NoLineEnd(p)) lastBreak = int(line->items.size());
+    }
     if (wrap && !IsSpace(c.cp) && !line->items.empty() && penX + kern + g.offsetX + std::max(g.width, g.advance) > boxWidth + 0.5f) {
       // move the unfinished word (or nothing, for a break right here) to a new line
       int cut = lastBreak > 0 ? lastBreak : int(line->items.size());
@@ -212,7 +229,6 @@ TextLayoutResult LayoutText(const std::string& utf8, const TextStyle& style, flo
     penX += kern;
     line->items.push_back({&c, f, &g, penX, adv});
     penX += adv;
-    if (IsSpace(c.cp) || cjk) lastBreak = int(line->items.size());
     prev = c.cp;
     prevFont = f;
   }

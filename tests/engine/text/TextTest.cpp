@@ -124,6 +124,29 @@ TEST_F(TextTest, ChineseBreaksAnywhereLatinWordsStayWhole) {
   }
 }
 
+TEST_F(TextTest, PunctuationKeepsToItsNeighbourAcrossAWrap) {
+  TextStyle s = Style(32);
+  float cjk = yl::Fonts::Get(s.font, 32)->GetGlyph(U'字').advance;
+  struct Case {
+    const char* text;
+    std::u32string first, second;
+  } cases[] = {
+      {"永字八。法", U"永字", U"八。法"},      // a full stop would open the second line
+      {"永字八，法", U"永字", U"八，法"},
+      {"永字（八法", U"永字", U"（八法"},      // an opening bracket would end the first line
+      {"永字八法。", U"永字八", U"法。"},
+      {"这里。", U"这里。", U""},              // fits: nothing moves
+  };
+  for (const Case& c : cases) {
+    auto r = LayoutText(c.text, s, cjk * 3.5f);
+    EXPECT_EQ(Chars(r, 0), c.first) << c.text;
+    if (!c.second.empty()) {
+      ASSERT_GE(r.lines.size(), 2u) << c.text;
+      EXPECT_EQ(Chars(r, 1), c.second) << c.text;
+    }
+  }
+}
+
 TEST_F(TextTest, RichTextTagsChangeSizeStyleAndColour) {
   auto r = LayoutText("大<size=64>大</size>大<color=#00ff0080>绿</color><b>粗</b>粗", Style(32));
   ASSERT_EQ(r.quads.size(), 6u);

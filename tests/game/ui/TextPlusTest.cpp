@@ -146,18 +146,19 @@ TEST_F(TextPlusLabel, TypingTenCharactersTakesHalfASecondAfterTheFirstFrame) {
 
 TEST_F(TextPlusLabel, SetTextSkipPointMendsTheLabelsOwnLineBreaks) {
   if (!yl::Fonts::Get(yl::Fonts::kUi, 40)) GTEST_SKIP() << "no interface font on this machine";
-  // Five 40-pixel characters fit a 210-wide label: "，" would start the second line.
+  // Five 40-pixel characters fit a 210-wide label: "（" would start the second line (the layout
+  // itself only keeps closing marks off a line start).
   ASSERT_TRUE(LoadScene("t", R"({"objects": [{"id": "c", "name": "Canvas", "components": [{"type": "Canvas",
       "scaleMode": "ConstantPixelSize"}],
     "children": [{"id": "l", "name": "Label", "components": [{"type": "RectTransform", "size": [210, 400]},
       {"type": "Text", "fontSize": 40}, {"type": "TextPlus"}]}]}]})"));
   auto* tp = yl::World::Get().Find("Label")->GetComponent<TextPlus>();
-  tp->Text()->SetText("一二三四五，六七");
+  tp->Text()->SetText("一二三四五（六七");
   const auto& before = tp->Text()->Layout();
   ASSERT_GE(before.lines.size(), 2u);
   ASSERT_EQ(before.lines[1].startChar, 5) << "the layout's wrap moved; the case needs another width";
-  tp->SetTextSkipPoint("一二三四五，六七");
-  EXPECT_EQ(tp->Text()->text(), "一二三四\n五，六七");
+  tp->SetTextSkipPoint("一二三四五（六七");
+  EXPECT_EQ(tp->Text()->text(), "一二三四\n五（六七");
   for (const auto& l : tp->Text()->Layout().lines)
     if (l.quadCount > 0) EXPECT_FALSE(textplus::IsPunctuation(tp->Text()->Layout().quads[size_t(l.firstQuad)].codepoint));
 }
