@@ -1,0 +1,163 @@
+// Loading a scene of the real game: from the moment the game asks for the scene (the end of stage
+// selection's fade, for a chapter) until the first frame of it has been drawn. Target for a
+// chapter: under 150 ms.
+//
+// The game boots once from the cooked data (YENLO_DATA_DIR) with every registered system and
+// headless rendering that paints every frame, so the managers, the saved data and the global UI the
+// login puts up are all there, as they are when a player picks a chapter. Each iteration then asks
+// for the scene, steps frames until one has been drawn with it active, and goes back (untimed).
+//   build/h-bench/bench/bench_chapter [--benchmark_filter=Rumeng]
+// Counters: coldMs is the first load of the run (nothing of the scene cached yet), frames how many
+// frames the load took to reach its first drawn one (the frame that loads, then the one that draws).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "engine/driver/Driver.h"
+#include "engine/render/RenderSystem.h"
+#include "game/core/GameManager.h"
+#include "game/platform/GameLogin.h"
+
+namespace {
+
+constexpr float kDt = 1.f / 60.f;
+std::string g_error;            // why the boot failed, empty when it worked
+std::string g_drawnScene;       // the active scene when the last frame was drawn
+std::filesystem::path g_saveDir;
+
+std::string ActiveName() {
+  yl::Scene* s = yl::World::Get().ActiveScene();
+  return s ? s->name() : std::string();
+}
+
+bool StepUntil(const std::function<bool()>& done, float seconds) {
+  for (int i = 0, n = int(seconds * 60); i < n; ++i) {
+    yl::Engine::Get().Frame(kDt);
+    if (done()) return true;
+  }
+  return false;
+}
+
+bool LoginEnded() {
+  auto* login = yl::FindObjectOfType<GameLogin>(true);
+  std::string v;
+  return login && login->DriverGet("loginEnded", v) && v == "true";
+}
+
+// The boot scene, its managers, the login (which puts up the global UI), then stage selection.
+void BootOnce() {
+  static bool booted = false;
+  if (booted) return;
+  booted = true;
+  yl::Logger::SetQuiet(true);
+  namespace fs = std::filesystem;
+  g_saveDir = fs::temp_directory_path() / ("yl_bench_chapter_" + std::to_string(::getpid()));
+  fs::create_directories(g_saveDir);
+  yl::EngineOptions o;
+  o.headless = true;
+  o.dataDir = YENLO_DATA_DIR;
+  o.saveDir = g_saveDir.string();
+  auto& engine = yl::Engine::Get();
+  engine.Configure(o);
+  // As the app does: the window first, then every system the modules registered.
+  auto names = yl::SystemRegistry::Names();
+  if (std::find(names.begin(), names.end(), "RenderSystem") == names.end())
+    engine.AddSystem(std::make_unique<yl::RenderSystem>());
+  yl::SystemRegistry::CreateAll();
+  auto* rs = yl::RenderSystem::Instance();
+  if (!rs) {
+    g_error = "no render system";
+    return;
+  }
+  // A player's screen shows every frame: paint them all, and note what each one showed.
+  rs->SetDrawEveryFrame(true);
+  rs->AddOverlay(1 << 30, [](yl::DrawList&) { g_drawnScene = ActiveName(); });
+  if (!yl::World::Get().LoadSceneNow(engine.Options().bootScene)) {
+    g_error = "the boot scene did not load from " YENLO_DATA_DIR;
+    return;
+  }
+  if (!StepUntil(LoginEnded, 30)) {
+    g_error = "the login did not finish (active scene " + ActiveName() + ")";
+    return;
+  }
+  yl::World::Get().LoadScene("00_4StageSelect");
+  if (!StepUntil([] { return ActiveName() == "00_4StageSelect"; }, 5)) g_error = "stage selection did not load";
+  StepUntil([] { return false; }, 2);
+}
+
+void LoadAsTheGameDoes(const std::string& scene) {
+  if (auto* gm = yl::FindObjectOfType<GameManager>(true)) gm->LoadScene(scene);
+  else yl::World::Get().LoadScene(scene);
+}
+
+// Times `scene` loaded from `from` (loaded, untimed, before each iteration and left for a second).
+void SceneLoad(benchmark::State& state, const std::string& scene, const std::string& from) {
+  BootOnce();
+  if (!g_error.empty()) {
+    state.SkipWithError(g_error.c_str());
+    return;
+  }
+  using clock = std::chrono::steady_clock;
+  double cold = -1;
+  int frames = 0;
+  for (auto _ : state) {
+    if (ActiveName() != from) {
+      LoadAsTheGameDoes(from);
+      if (!StepUntil([&] { return ActiveName() == from; }, 5)) {
+        state.SkipWithError(("could not go back to " + from).c_str());
+        break;
+      }
+    }
+    StepUntil([] { return false; }, 1);
+    g_drawnScene.clear();
+    auto t0 = clock::now();
+    LoadAsTheGameDoes(scene);
+    frames = 0;
+    bool drawn = false;
+    while (frames < 600 && !drawn) {
+      yl::Engine::Get().Frame(kDt);
+      ++frames;
+      drawn = ActiveName() == scene && g_drawnScene == scene;
+    }
+    double s = std::chrono::duration<double>(clock::now() - t0).count();
+    if (!drawn) {
+      state.SkipWithError((scene + " was never drawn (active scene " + ActiveName() + ")").c_str());
+      break;
+    }
+    if (cold < 0) cold = s * 1000;
+    state.SetIterationTime(s);
+  }
+  state.counters["coldMs"] = cold;
+  state.counters["frames"] = frames;
+}
+
+void BM_Chapter_Rumeng(benchmark::State& state) { SceneLoad(state, "01_Rumeng", "00_4StageSelect"); }
+void BM_Tutorial_NewGuide(benchmark::State& state) { SceneLoad(state, "01_NewGuide", "00_4StageSelect"); }
+// Back from a chapter, the usual way into stage selection.
+void BM_StageSelect(benchmark::State& state) { SceneLoad(state, "00_4StageSelect", "01_Rumeng"); }
+
+BENCHMARK(BM_Chapter_Rumeng)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Tutorial_NewGuide)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StageSelect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  yl::Engine::Get().Shutdown();
+  std::error_code ec;
+  if (!g_saveDir.empty()) std::filesystem::remove_all(g_saveDir, ec);
+  return 0;
+}
