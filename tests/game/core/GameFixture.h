@@ -15,7 +15,7 @@
 #include "tests/game/core/LogCapture.h"
 
 // A headless engine over an empty world with its own data and save folders; Step() runs frames
-// of exactly 1/60 s.
+// of exactly 1/60 s, Load() builds a scene from text, On<T>(path) finds a component.
 class GameTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,6 +52,12 @@ class GameTest : public ::testing::Test {
   bool LoadScene(const std::string& name, const std::string& text) {
     Write("data/scenes/" + name + ".json", text);
     return yl::World::Get().LoadSceneNow(name);
+  }
+  void Load(const std::string& text) { ASSERT_TRUE(LoadScene("s", text)); }
+  template <class T> T* On(const std::string& path) {
+    yl::GameObject* go = yl::World::Get().Find(path, true);
+    EXPECT_NE(go, nullptr) << path;
+    return go ? go->GetComponent<T>() : nullptr;
   }
   std::filesystem::path dir;
 };

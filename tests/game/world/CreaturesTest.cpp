@@ -65,7 +65,7 @@ TEST_F(CreaturesTest, AWandererThatWaitsAtItsGoalReportsArrivalOncePerGoal) {
 }
 
 TEST_F(CreaturesTest, ThePigStaysInItsRangeAndStandsIdleWhenPushedOutOfIt) {
-  Write("puppets/p.json", kPuppet);
+  Write("data/puppets/p.json", kPuppet);
   Load(R"({"objects": [
     {"name": "Pig", "position": [4, 0, 0], "components": [
       {"type": "SkeletonAnimation", "skeletonData": "puppets/p.json"},
@@ -101,7 +101,7 @@ TEST_F(CreaturesTest, ThePigStaysInItsRangeAndStandsIdleWhenPushedOutOfIt) {
 }
 
 TEST_F(CreaturesTest, TheTwoIdlesSwitchOnlyAfterTheDrawnDuration) {
-  Write("puppets/p.json", kPuppet);
+  Write("data/puppets/p.json", kPuppet);
   Load(R"({"objects": [
     {"name": "Horse", "components": [
       {"type": "SkeletonAnimation", "skeletonData": "puppets/p.json"},

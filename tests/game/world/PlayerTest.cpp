@@ -11,7 +11,7 @@ class PlayerTest : public WorldFixture {
   void SetUp() override {
     WorldFixture::SetUp();
     TalkerDirectory::Clear();
-    Write("puppets/p.json", kPuppet);
+    Write("data/puppets/p.json", kPuppet);
     Load(R"({"objects": [
       {"name": "Ground", "layer": "Ground", "position": [0, -1, 0], "components": [{"type": "BoxCollider2D", "size": [100, 2]}]},
       {"name": "Hero", "layer": "Player", "position": [0, 0.02, 0], "components": [

@@ -10,7 +10,7 @@ class TalkersTest : public WorldFixture {
   void SetUp() override {
     WorldFixture::SetUp();
     TalkerDirectory::Clear();
-    Write("puppets/p.json", kPuppet);
+    Write("data/puppets/p.json", kPuppet);
     Load(R"({"objects": [
       {"id": "elder", "name": "Elder", "components": [
         {"type": "SkeletonAnimation", "skeletonData": "puppets/p.json"},

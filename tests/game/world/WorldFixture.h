@@ -1,64 +1,18 @@
 #pragma once
-// A headless world with a temporary data folder: scenes and puppets written by the test.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <string>
-
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/core/Scene.h"
+// The world tests: the game fixture, with scenes and puppets written by the test.
 #include "engine/core/Time.h"
-#include "engine/core/Timer.h"
-#include "engine/core/Tween.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
+#include "tests/game/core/GameFixture.h"
 
-class WorldFixture : public ::testing::Test {
+// Physics back at its defaults and a fixed random sequence, so creatures wander the same way.
+class WorldFixture : public GameTest {
  protected:
   void SetUp() override {
-    yl::Logger::SetQuiet(true);
-    yl::World::Get().Reset();
-    yl::Tweens::KillAll();
-    yl::Timer::CancelAll();
-    yl::Time::Reset();
+    GameTest::SetUp();
     yl::Physics2D::ResetSettings();
     yl::Random::Seed(7);
-    dir = std::filesystem::temp_directory_path() /
-          ("yl_world_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir / "scenes");
-    std::filesystem::create_directories(dir / "puppets");
-    yl::EngineOptions o;
-    o.headless = true;
-    o.dataDir = dir.string();
-    o.saveDir = dir.string();
-    yl::Engine::Get().Configure(o);
-    yl::World::Get().SetScenesDir((dir / "scenes").string());
   }
-  void TearDown() override {
-    yl::World::Get().Reset();
-    yl::Tweens::KillAll();
-    yl::Timer::CancelAll();
-    std::filesystem::remove_all(dir);
-  }
-  void Write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
-  void Load(const std::string& text) {
-    Write("scenes/s.json", text);
-    ASSERT_TRUE(yl::World::Get().LoadSceneNow("s"));
-  }
-  void Step(int frames) {
-    for (int i = 0; i < frames; ++i) yl::Engine::Get().Frame(1.f / 60.f);
-  }
-  template <class T> T* On(const std::string& path) {
-    yl::GameObject* go = yl::World::Get().Find(path, true);
-    EXPECT_NE(go, nullptr) << path;
-    return go ? go->GetComponent<T>() : nullptr;
-  }
-  std::filesystem::path dir;
 };
 
 // A puppet without pictures: looping "idle", "idle2", "talk", "angry", "idel", "run", "walk" and
