@@ -11,7 +11,7 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/Selectable.h"
 #include "game/flow/BtnStageItem.h"
-#include "game/flow/StageSelectSnap.h"
+#include "game/ui/ScrollViewSnap.h"
 
 struct GameData;
 
@@ -32,7 +32,7 @@ class StageSelectManager : public yl::Component, public yl::IDriverQueryable {
   static constexpr const char* LoginScene = "00_2GameLogin";
 
   yl::Ref<yl::Button> btnDictionary, btnUserCenter, btnQuit;
-  yl::Ref<StageSelectSnap> scrollView;
+  yl::Ref<ScrollViewSnap> scrollView;
   std::string stageTemplate = "stages/stage_button";
   std::vector<yl::Sprite> stageSps;
   std::vector<std::string> sceneName;

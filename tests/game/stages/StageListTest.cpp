@@ -36,7 +36,7 @@ class StageListTest : public GameTest {
         "gameDataEncryptKey": "0123456789abcdef", "gameDataEncryptIV": "fedcba9876543210"}]},
       {"id": "canvas", "name": "Canvas", "components": [{"type": "Canvas"}], "children": [
         {"id": "list", "name": "List", "components": [{"type": "RectTransform", "size": [1200, 500]},
-          {"type": "ScrollRect", "content": "list/Content", "vertical": false}, {"type": "StageSelectSnap"}],
+          {"type": "ScrollRect", "content": "list/Content", "vertical": false}, {"type": "ScrollViewSnap"}],
          "children": [{"name": "Content", "components": [{"type": "RectTransform"},
            {"type": "HorizontalLayoutGroup", "spacing": 40}, {"type": "ContentSizeFitter", "horizontalFit": 2}]}]}]},
       {"id": "mgr", "name": "StageSelect", "components": [{"type": "StageSelectManager", "scrollView": "list"}]}]})");
@@ -102,7 +102,7 @@ TEST_F(StageListTest, ComingBackToAnOpenChapterWritesNothing) {
   Step(3 * 60);
   EXPECT_EQ(dm->GameData.unlockStage, 4);
   EXPECT_FALSE(yl::Files::Exists(dm->DataPath()));
-  EXPECT_EQ(mgr->scrollView->TargetIndex(), 1) << "still scrolls to the chapter after the one finished";
+  EXPECT_EQ(mgr->scrollView->TargetMoveIndex(), 1) << "still scrolls to the chapter after the one finished";
   EXPECT_FALSE(Locked(3));
   EXPECT_TRUE(Locked(4));
 }
@@ -112,7 +112,7 @@ TEST_F(StageListTest, APlayingStageOutsideTheListUnlocksNothing) {
   Step(3 * 60);
   EXPECT_EQ(dm->GameData.unlockStage, kButtons);
   EXPECT_FALSE(yl::Files::Exists(dm->DataPath()));
-  EXPECT_EQ(mgr->scrollView->TargetIndex(), kButtons - 1);
+  EXPECT_EQ(mgr->scrollView->TargetMoveIndex(), kButtons - 1);
 }
 
 TEST_F(StageListTest, OnlyUnlockedButtonsLeaveAndOnlyForAChapterThatExists) {
