@@ -9,6 +9,8 @@
 //   build/h-bench/bench/bench_chapter [--benchmark_filter=Rumeng]
 // Counters: coldMs is the first load of the run (nothing of the scene cached yet), frames how many
 // frames the load took to reach its first drawn one (the frame that loads, then the one that draws).
+// The _Cold cases drop every texture nothing holds before each load, so each one decodes the
+// scene's pictures again as a first visit does (other caches stay warm).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -24,6 +26,7 @@
 #include "engine/core/Scene.h"
 #include "engine/driver/Driver.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
 #include "game/core/GameManager.h"
 #include "game/platform/GameLogin.h"
 
@@ -100,7 +103,7 @@ void LoadAsTheGameDoes(const std::string& scene) {
 }
 
 // Times `scene` loaded from `from` (loaded, untimed, before each iteration and left for a second).
-void SceneLoad(benchmark::State& state, const std::string& scene, const std::string& from) {
+void SceneLoad(benchmark::State& state, const std::string& scene, const std::string& from, bool uncached = false) {
   BootOnce();
   if (!g_error.empty()) {
     state.SkipWithError(g_error.c_str());
@@ -118,6 +121,7 @@ void SceneLoad(benchmark::State& state, const std::string& scene, const std::str
       }
     }
     StepUntil([] { return false; }, 1);
+    if (uncached) yl::Textures::UnloadUnused();
     g_drawnScene.clear();
     auto t0 = clock::now();
     LoadAsTheGameDoes(scene);
@@ -141,11 +145,13 @@ void SceneLoad(benchmark::State& state, const std::string& scene, const std::str
 }
 
 void BM_Chapter_Rumeng(benchmark::State& state) { SceneLoad(state, "01_Rumeng", "00_4StageSelect"); }
+void BM_Chapter_Rumeng_Cold(benchmark::State& state) { SceneLoad(state, "01_Rumeng", "00_4StageSelect", true); }
 void BM_Tutorial_NewGuide(benchmark::State& state) { SceneLoad(state, "01_NewGuide", "00_4StageSelect"); }
 // Back from a chapter, the usual way into stage selection.
 void BM_StageSelect(benchmark::State& state) { SceneLoad(state, "00_4StageSelect", "01_Rumeng"); }
 
 BENCHMARK(BM_Chapter_Rumeng)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Chapter_Rumeng_Cold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Tutorial_NewGuide)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StageSelect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
