@@ -140,6 +140,7 @@ void World::Compact() {
   if (!dirty_ || walking_ > 0) return;
   dirty_ = false;
   std::erase_if(components_, [](const Entry& e) { return !e.life->alive; });
+  ++generation_;
   for (auto& o : objects_) {
     if (!o->IsAlive()) continue;
     std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return !c->IsAlive(); });

@@ -3,6 +3,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -45,17 +48,16 @@ class World {
   void FlushDestroyed();
 
   template <class T> T* FindObjectOfType(bool includeInactive = false) const {
-    for (auto& e : components_)
-      if (e.life->alive)
-        if (auto p = dynamic_cast<T*>(e.c); p && (includeInactive || p->gameObject()->activeInHierarchy())) return p;
+    for (const Hit& h : HitsOf<T>())
+      if (h.life->alive)
+        if (auto p = static_cast<T*>(h.p); includeInactive || p->gameObject()->activeInHierarchy()) return p;
     return nullptr;
   }
   template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (auto& e : components_)
-      if (e.life->alive)
-        if (auto p = dynamic_cast<T*>(e.c); p && (includeInactive || p->gameObject()->activeInHierarchy()))
-          out.push_back(p);
+    for (const Hit& h : HitsOf<T>())
+      if (h.life->alive)
+        if (auto p = static_cast<T*>(h.p); includeInactive || p->gameObject()->activeInHierarchy()) out.push_back(p);
     return out;
   }
   // By name (first match among active objects) or by path "Root/Child/Leaf".
@@ -85,7 +87,10 @@ class World {
   static inline int building = 0;
 
   // Used by GameObject/SceneLoader.
-  void RegisterComponent(Component* c) { components_.push_back({c, c->Life()}); }
+  void RegisterComponent(Component* c) {
+    components_.push_back({c, c->Life()});
+    ++generation_;
+  }
   void Activate(GameObject* go);  // Awake/OnEnable for a fresh object tree that is active
   void SetActiveScene(Scene* s) { active_ = s; }
   Scene* NewScene(const std::string& name);
@@ -102,6 +107,29 @@ class World {
     std::shared_ptr<LifeToken> life;
   };
   std::vector<Entry> components_;
+  // Lookups by type run every frame (the UI's canvases, the renderers); the matches of each type
+  // are kept until a component comes or goes.
+  struct Hit {
+    void* p;  // the component as the looked-up type
+    std::shared_ptr<LifeToken> life;
+  };
+  struct TypeHits {
+    uint64_t generation = ~0ull;
+    std::vector<Hit> hits;
+  };
+  template <class T> const std::vector<Hit>& HitsOf() const {
+    TypeHits& th = typeHits_[std::type_index(typeid(T))];
+    if (th.generation != generation_) {
+      th.hits.clear();
+      for (auto& e : components_)
+        if (e.life->alive)
+          if (T* p = dynamic_cast<T*>(e.c)) th.hits.push_back({p, e.life});
+      th.generation = generation_;
+    }
+    return th.hits;
+  }
+  uint64_t generation_ = 0;
+  mutable std::unordered_map<std::type_index, TypeHits> typeHits_;
   std::vector<std::unique_ptr<Scene>> scenes_;
   std::unique_ptr<Scene> persistent_;
   Scene* active_ = nullptr;

@@ -33,6 +33,8 @@ RenderSystem* RenderSystem::Instance() { return g_instance; }
 
 void RenderSystem::Init() {
   if (renderer_) return;
+  // Pictures only the old scene used go with it (each is held twice: pixels and the renderer's copy).
+  World::Get().sceneLoaded.Subscribe([](const std::string&) { Textures::UnloadUnused(); }, this);
   bool headless = Engine::Get().Headless();
   if (headless && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
@@ -82,6 +84,7 @@ void RenderSystem::Init() {
 }
 
 void RenderSystem::Shutdown() {
+  World::Get().sceneLoaded.UnsubscribeOwner(this);
   if (!renderer_ && !window_ && !offscreen_) {
     if (g_instance == this) g_instance = nullptr;
     return;

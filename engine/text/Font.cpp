@@ -5,6 +5,15 @@
 #include <utf8.h>
 
 #include <map>
+#include <optional>
+#include <vector>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "engine/core/Engine.h"
 #include "engine/core/Files.h"
@@ -30,8 +39,50 @@ std::map<std::string, std::unique_ptr<Font>>& Cache() {
   static std::map<std::string, std::unique_ptr<Font>> c;
   return c;
 }
-std::map<std::string, std::shared_ptr<std::vector<uint8_t>>>& Files_() {
-  static std::map<std::string, std::shared_ptr<std::vector<uint8_t>>> f;
+// A font file's bytes for as long as any size of it is open. Mapped where the system can, so only
+// the tables and outlines actually used become resident (the CJK faces are 15-20 MB each).
+class FontBytes {
+ public:
+  static std::shared_ptr<FontBytes> Open(const std::string& path) {
+    auto fb = std::shared_ptr<FontBytes>(new FontBytes());
+#if defined(__unix__) || defined(__APPLE__)
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      struct stat st{};
+      if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (p != MAP_FAILED) {
+          fb->map_ = p;
+          fb->size_ = size_t(st.st_size);
+        }
+      }
+      ::close(fd);
+      if (fb->map_) return fb;
+    }
+#endif
+    auto b = Files::ReadBytes(path);
+    if (!b) return nullptr;
+    fb->copy_ = std::move(*b);
+    fb->size_ = fb->copy_.size();
+    return fb;
+  }
+  ~FontBytes() {
+#if defined(__unix__) || defined(__APPLE__)
+    if (map_) ::munmap(map_, size_);
+#endif
+  }
+  const void* data() const { return map_ ? map_ : static_cast<const void*>(copy_.data()); }
+  size_t size() const { return size_; }
+
+ private:
+  FontBytes() = default;
+  void* map_ = nullptr;
+  std::vector<uint8_t> copy_;
+  size_t size_ = 0;
+};
+
+std::map<std::string, std::shared_ptr<FontBytes>>& Files_() {
+  static std::map<std::string, std::shared_ptr<FontBytes>> f;
   return f;
 }
 std::map<std::string, bool>& Failed() {
@@ -100,13 +151,12 @@ Font* Fonts::Get(const std::string& family, int size, int style) {
   }
   auto& bytes = Files_()[path];
   if (!bytes) {
-    auto b = Files::ReadBytes(path);
-    if (!b) {
+    bytes = FontBytes::Open(path);
+    if (!bytes) {
       LogError("font file {} could not be read", path);
       Failed()[family] = true;
       return nullptr;
     }
-    bytes = std::make_shared<std::vector<uint8_t>>(std::move(*b));
   }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
   TTF_Font* tf = TTF_OpenFontIndexRW(rw, 1, size, Families()[family].face);

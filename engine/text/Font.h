@@ -63,7 +63,7 @@ class Font {
   std::string family_;
   int size_ = 0, style_ = 0;
   TTF_Font* font_ = nullptr;
-  std::shared_ptr<std::vector<uint8_t>> bytes_;  // the file, shared by every size of the family
+  std::shared_ptr<const void> bytes_;  // the file, shared by every size of the family
   float ascent_ = 0, descent_ = 0, lineSkip_ = 0;
   std::unordered_map<uint32_t, Glyph> glyphs_;
 };

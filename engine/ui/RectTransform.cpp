@@ -40,7 +40,12 @@ bool UIScreen::WorldToLocalInRect(Vec3 world, RectTransform* rt, Vec2& local, co
 
 RectTransform* RectTransform::ParentRect() const {
   Transform* p = transform() ? transform()->parent() : nullptr;
-  return p ? p->gameObject()->GetComponent<RectTransform>() : nullptr;
+  if (!p) return nullptr;
+  if (p == parentSeen_ && parentRect_) return parentRect_.Get();
+  RectTransform* r = p->gameObject()->GetComponent<RectTransform>();
+  parentSeen_ = p;
+  parentRect_ = Ref<RectTransform>(r);
+  return r;
 }
 
 Rect RectTransform::ParentLocalRect() const {

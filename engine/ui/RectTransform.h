@@ -59,6 +59,9 @@ class RectTransform : public Component {
   Vec2 AnchorReference(const Rect& parent) const;
   Rect ParentLocalRect() const;
   Vec2 lastWritten_{0, 0};
+  // The parent's rectangle, found once per parent: every size and position asks for it.
+  mutable const Transform* parentSeen_ = nullptr;
+  mutable Ref<RectTransform> parentRect_;
   bool written_ = false;
 };
 
