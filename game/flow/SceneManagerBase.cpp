@@ -17,6 +17,7 @@
 #include "game/dialogue/UI_Tip.h"
 #include "game/flow/Global_UIManager.h"
 #include "game/flow/ScreenFadeUI.h"
+#include "game/handbook/AchievementRules.h"
 #include "game/save/GameDataManager.h"
 #include "game/ui/UI_Manager.h"
 #include "game/world/JoyStickManager.h"
@@ -204,8 +205,8 @@ void SceneManagerBase::RecordProgress() {
       setAchievementData(kFurthestChapterAchievement, stageIndex);
       return;
     }
-    for (auto& a : dm->GameData.list_achievements)
-      if (a.ID == kFurthestChapterAchievement) a.progress = std::min(stageIndex, a.targetValue);
+    // The page's own rules, so an unlock made here takes its place in the unlock order too.
+    AchievementRules::SetProgress(dm->GameData, kFurthestChapterAchievement, stageIndex);
   }
   dm->SaveData();
 }
