@@ -4,6 +4,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <unordered_set>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -94,9 +95,24 @@ void Texture::SetFilter(FilterMode f) {
     SDL_SetTextureScaleMode(native_, f == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
 }
 
+SDL_Surface* Texture::surface() const {
+  if (!surface_ && reload_ && !target_) {
+    SDL_Surface* s = ToRgba(reload_());
+    if (s && (s->w != w_ || s->h != h_)) {
+      LogError("texture {} changed size on disk ({}x{}, was {}x{}); keeping the old pixels", name_, s->w, s->h, w_, h_);
+      SDL_FreeSurface(s);
+      s = nullptr;
+    }
+    surface_ = s;
+  }
+  return surface_;
+}
+
 float Texture::AlphaAt(int x, int y) const {
-  if (!surface_ || x < 0 || y < 0 || x >= w_ || y >= h_) return 0;
-  const auto* row = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch;
+  if (x < 0 || y < 0 || x >= w_ || y >= h_) return 0;
+  SDL_Surface* s = surface();
+  if (!s) return 0;
+  const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
   return row[x * 4 + 3] / 255.f;
 }
 
@@ -105,7 +121,8 @@ SDL_Texture* Texture::Native() {
   if (!r) return nullptr;
   if (native_ && nativeGen_ != RendererGeneration()) native_ = nullptr;  // its renderer is gone
   if (target_) return native_;
-  if (!surface_) return nullptr;
+  if (!native_ || dirty_) surface();
+  if (!surface_) return native_;
   if (!native_) {
     native_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w_, h_);
     if (!native_) {
@@ -120,12 +137,16 @@ SDL_Texture* Texture::Native() {
   if (dirty_) {
     SDL_UpdateTexture(native_, nullptr, surface_->pixels, surface_->pitch);
     dirty_ = false;
+    if (reload_) {
+      SDL_FreeSurface(surface_);
+      surface_ = nullptr;
+    }
   }
   return native_;
 }
 
 const TexturePtr& Texture::Silhouette() {
-  if (!silhouette_ && surface_) {
+  if (!silhouette_ && surface()) {
     silhouette_ = Blank(w_, h_, name_ + " silhouette");
     if (silhouette_) {
       const auto* src = static_cast<const uint8_t*>(surface_->pixels);
@@ -163,6 +184,7 @@ TexturePtr Textures::Load(const std::string& path) {
     return nullptr;
   }
   auto t = Texture::FromSurface(s, path);
+  if (t) t->SetReloader([full] { return IMG_Load(full.c_str()); });
   c[path] = t;
   return t;
 }
@@ -181,6 +203,15 @@ TexturePtr Textures::LoadFromMemory(const std::string& name, const void* data, s
     return nullptr;
   }
   auto t = Texture::FromSurface(s, name);
+  if (t) {
+    // The encoded picture is a fraction of its pixels: keep it to decode again.
+    auto bytes = std::make_shared<std::vector<uint8_t>>(static_cast<const uint8_t*>(data),
+                                                        static_cast<const uint8_t*>(data) + size);
+    t->SetReloader([bytes] {
+      SDL_RWops* r = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
+      return r ? IMG_Load_RW(r, 1) : nullptr;
+    });
+  }
   c[name] = t;
   return t;
 }

@@ -5,6 +5,7 @@
 //   auto tex = yl::Textures::Load("textures/sandbox/box.png");   // shared, loaded once
 //   yl::Sprite s = yl::Sprite::Whole(tex);                        // 100 pixels per unit
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,8 +43,13 @@ class Texture {
   FilterMode filter() const { return filter_; }
   void SetFilter(FilterMode f);
 
-  // CPU pixels (RGBA32, i.e. bytes R,G,B,A in memory); null for render targets.
-  SDL_Surface* surface() const { return surface_; }
+  // CPU pixels (RGBA32, i.e. bytes R,G,B,A in memory); null for render targets. Pictures read
+  // from a file or from bytes let their pixels go once the renderer has its copy, and read them
+  // again here when somebody asks (hit tests, effects, a lost device).
+  SDL_Surface* surface() const;
+  bool HasPixels() const { return surface_ != nullptr; }  // held now, without reading them back
+  // Where the pixels come back from; set by the picture cache.
+  void SetReloader(std::function<SDL_Surface*()> reload) { reload_ = std::move(reload); }
   // Pixels changed: uploaded again before the next draw.
   void MarkDirty() { dirty_ = true; }
   // Alpha (0..1) at a pixel, 0 outside or for render targets (hit tests on shaped images).
@@ -65,7 +71,8 @@ class Texture {
   void Track();
   std::string name_;
   int w_ = 0, h_ = 0;
-  SDL_Surface* surface_ = nullptr;
+  mutable SDL_Surface* surface_ = nullptr;
+  std::function<SDL_Surface*()> reload_;
   SDL_Texture* native_ = nullptr;
   uint64_t nativeGen_ = 0;
   bool dirty_ = true, target_ = false;

@@ -1,3 +1,4 @@
+#include <array>
 #include <SDL2/SDL_image.h>
 
 #include <filesystem>
@@ -143,6 +144,46 @@ TEST_F(RenderTest, TexturesDecodeFromBytesAndRejectGarbage) {
   const char junk[] = "not a picture at all";
   EXPECT_EQ(yl::Textures::LoadFromMemory("junk", junk, sizeof junk), nullptr);
   EXPECT_EQ(yl::Textures::LoadFromMemory("empty", nullptr, 0), nullptr);
+}
+
+TEST_F(RenderTest, PicturesKeepOnlyTheRenderersCopyAndReadTheirPixelsBackWhenAsked) {
+  const std::string rel = "textures/sandbox/quadrants.png";
+  auto bytes = yl::Files::ReadBytes(std::string(YENLO_SOURCE_DIR) + "/content/" + rel);
+  ASSERT_TRUE(bytes.has_value());
+  SDL_Surface* ref = SDL_ConvertSurfaceFormat(IMG_Load((std::string(YENLO_SOURCE_DIR) + "/content/" + rel).c_str()),
+                                              SDL_PIXELFORMAT_RGBA32, 0);
+  ASSERT_NE(ref, nullptr);
+  auto at = [](SDL_Surface* s, int x, int y) {
+    const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+    return std::array<uint8_t, 4>{p[0], p[1], p[2], p[3]};
+  };
+  struct Case {
+    const char* from;
+    yl::TexturePtr t;
+  } cases[] = {{"a file", yl::Textures::Load(rel)},
+               {"bytes", yl::Textures::LoadFromMemory("quadrants from bytes", bytes->data(), bytes->size())}};
+  for (Case& c : cases) {
+    ASSERT_NE(c.t, nullptr) << c.from;
+    EXPECT_TRUE(c.t->HasPixels()) << c.from;
+    ASSERT_NE(c.t->Native(), nullptr) << c.from;
+    EXPECT_FALSE(c.t->HasPixels()) << c.from << ": the renderer's copy is enough";
+    for (auto [x, y] : {std::pair{5, 5}, {120, 5}, {5, 120}, {120, 120}}) {
+      ASSERT_NE(c.t->surface(), nullptr) << c.from;
+      EXPECT_EQ(at(c.t->surface(), x, y), at(ref, x, y)) << c.from << " at " << x << "," << y;
+      EXPECT_FLOAT_EQ(c.t->AlphaAt(x, y), at(ref, x, y)[3] / 255.f) << c.from;
+    }
+  }
+  SDL_FreeSurface(ref);
+  // Pixels read back stay until the next upload; a new renderer makes its copy again from them.
+  MakeCamera(1);
+  MakeSprite(cases[0].t, {0, 0, 0}, 64);
+  Render();
+  SDL_Color before[2] = {Pixel(100, 50), Pixel(220, 130)};
+  rs->SetSize(320, 180);
+  Render();
+  EXPECT_FALSE(cases[0].t->HasPixels());  // uploaded again, then let go again
+  EXPECT_RGB_NEAR(Pixel(100, 50), before[0].r, before[0].g, before[0].b, 1);
+  EXPECT_RGB_NEAR(Pixel(220, 130), before[1].r, before[1].g, before[1].b, 1);
 }
 
 TEST_F(RenderTest, TexturesSurviveTheRendererBeingReplaced) {
