@@ -1,5 +1,6 @@
 #include "engine/core/SceneLoader.h"
 
+#include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -27,6 +28,39 @@ std::string& TemplatesDirRef() {
 std::map<std::string, std::shared_ptr<const json>>& TemplateCache() {
   static std::map<std::string, std::shared_ptr<const json>> c;
   return c;
+}
+
+std::vector<SceneLoader::ReferenceHook>& ReferenceHooks() {
+  static std::vector<SceneLoader::ReferenceHook> h;
+  return h;
+}
+
+std::shared_ptr<const json> LoadTemplateNode(const std::string& name);
+
+void CollectTexts(const json& j, std::vector<std::string>& out, std::vector<std::string>& seenTemplates) {
+  if (j.is_string()) {
+    out.push_back(j.get<std::string>());
+  } else if (j.is_object()) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (it.key() == "template" && it.value().is_string()) {
+        std::string t = it.value().get<std::string>();
+        if (std::find(seenTemplates.begin(), seenTemplates.end(), t) != seenTemplates.end()) continue;
+        seenTemplates.push_back(t);
+        if (auto node = LoadTemplateNode(t)) CollectTexts(*node, out, seenTemplates);
+        continue;
+      }
+      CollectTexts(it.value(), out, seenTemplates);
+    }
+  } else if (j.is_array()) {
+    for (const auto& e : j) CollectTexts(e, out, seenTemplates);
+  }
+}
+
+void AnnounceReferences(const json& j) {
+  if (ReferenceHooks().empty()) return;
+  std::vector<std::string> texts, seen;
+  CollectTexts(j, texts, seen);
+  for (auto& h : ReferenceHooks()) h(texts);
 }
 
 std::shared_ptr<const json> LoadTemplateNode(const std::string& name) {
@@ -205,6 +239,7 @@ bool SceneLoader::LoadText(const std::string& text, Scene* scene, const std::str
       LogError("scene file {}: {}", sourceName, err);
       return false;
     }
+  AnnounceReferences(doc);
   auto& w = World::Get();
   Scene* prevActive = w.ActiveScene();
   if (scene) w.SetActiveScene(scene);
@@ -222,6 +257,8 @@ bool SceneLoader::LoadText(const std::string& text, Scene* scene, const std::str
   return true;
 }
 
+void SceneLoader::AddReferenceHook(ReferenceHook hook) { ReferenceHooks().push_back(std::move(hook)); }
+
 void SceneLoader::SetTemplatesDir(std::string dir) {
   TemplatesDirRef() = std::move(dir);
   TemplateCache().clear();
@@ -230,6 +267,7 @@ const std::string& SceneLoader::TemplatesDir() { return TemplatesDirRef(); }
 
 GameObject* SceneLoader::InstantiateTemplate(const std::string& name, Transform* parent) {
   json n = {{"template", name}};
+  AnnounceReferences(n);
   auto ctx = std::make_shared<LoadContext>();
   ctx->source = "template " + name;
   SceneBuilder b;

@@ -4,6 +4,7 @@
 //                  "components": [{"type": "Name", ...fields}], "children": [...],
 //                  "template": "name" } ]}
 // A template file holds {"object": {...}} and is instantiated at run time.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ class SceneLoader {
   // A copy of an object that came from a file: rebuilt from its source with the original's
   // transform, name + " (Clone)" and active flag. Runtime state of components is not copied.
   static GameObject* Instantiate(GameObject* original, Transform* parent = nullptr);
+
+  // Before a scene or template is built, every text value in it (and in the templates it uses) is
+  // handed to these, so asset caches can fetch what the components are about to ask for.
+  using ReferenceHook = std::function<void(const std::vector<std::string>& texts)>;
+  static void AddReferenceHook(ReferenceHook hook);
 };
 
 inline GameObject* Instantiate(GameObject* original, Transform* parent = nullptr) {

@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light2D.h"
@@ -35,6 +36,12 @@ void RenderSystem::Init() {
   if (renderer_) return;
   // Pictures only the old scene used go with it (each is held twice: pixels and the renderer's copy).
   World::Get().sceneLoaded.Subscribe([](const std::string&) { Textures::UnloadUnused(); }, this);
+  // A scene's pictures decode side by side before its components ask for them one by one.
+  static bool prefetching = false;
+  if (!prefetching) {
+    prefetching = true;
+    SceneLoader::AddReferenceHook([](const std::vector<std::string>& texts) { Textures::Prefetch(texts); });
+  }
   bool headless = Engine::Get().Headless();
   if (headless && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
@@ -278,8 +285,21 @@ void RenderSystem::DrawLights(const Camera& cam) {
     lightMap_ = Texture::RenderTarget(lw, lh, "light map");
   if (!lightMap_) return;
   Color ambient = Color::Black();
-  for (Light2D* l : lights)
+  bool onlyGlobal = true;
+  for (Light2D* l : lights) {
     if (l->lightType == LightType::Global) ambient = ambient + l->color * l->intensity;
+    else onlyGlobal = false;
+  }
+  if (onlyGlobal) {
+    // One colour over everything: full light changes nothing, anything less is one multiplied
+    // quad, with no light map to fill and scale.
+    if (ambient.r >= 1 && ambient.g >= 1 && ambient.b >= 1) return;
+    DrawList over;
+    over.AddRect({0, 0, out.x, out.y}, {std::min(ambient.r, 1.f), std::min(ambient.g, 1.f), std::min(ambient.b, 1.f), 1},
+                 BlendMode::Multiply);
+    stats_.drawCalls += over.Submit(renderer_);
+    return;
+  }
   DrawList dl;
   float scale = float(lw) / out.x;
   Affine toMap = Affine{scale, 0, 0, scale, 0, 0} * cam.WorldToScreenMatrix();

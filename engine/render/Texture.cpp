@@ -3,6 +3,10 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -187,6 +191,45 @@ TexturePtr Textures::Load(const std::string& path) {
   if (t) t->SetReloader([full] { return IMG_Load(full.c_str()); });
   c[path] = t;
   return t;
+}
+
+size_t Textures::Prefetch(const std::vector<std::string>& paths) {
+  auto& c = Cache();
+  auto isPicture = [](const std::string& p) {
+    auto ends = [&](const char* e) {
+      size_t n = std::strlen(e);
+      return p.size() > n && p.compare(p.size() - n, n, e) == 0;
+    };
+    return ends(".png") || ends(".jpg") || ends(".jpeg");
+  };
+  std::vector<std::string> todo;
+  for (const std::string& p : paths)
+    if (isPicture(p) && !c.count(p) && std::find(todo.begin(), todo.end(), p) == todo.end()) todo.push_back(p);
+  if (todo.empty()) return 0;
+  std::vector<SDL_Surface*> decoded(todo.size(), nullptr);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < todo.size();) {
+      std::string full = IsAbsolute(todo[i]) ? todo[i] : Paths::streamingAssets + "/" + todo[i];
+      decoded[i] = ToRgba(IMG_Load(full.c_str()));
+    }
+  };
+  size_t threads = std::min<size_t>(todo.size(), std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+  size_t n = 0;
+  for (size_t i = 0; i < todo.size(); ++i) {
+    if (!decoded[i]) continue;
+    std::string full = IsAbsolute(todo[i]) ? todo[i] : Paths::streamingAssets + "/" + todo[i];
+    auto t = Texture::FromSurface(decoded[i], todo[i]);
+    if (!t) continue;
+    t->SetReloader([full] { return IMG_Load(full.c_str()); });
+    c[todo[i]] = t;
+    ++n;
+  }
+  return n;
 }
 
 TexturePtr Textures::LoadFromMemory(const std::string& name, const void* data, size_t size) {

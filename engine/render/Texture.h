@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -94,6 +95,10 @@ class Textures {
   // Registers a texture made in code under a name, so scene files can refer to it.
   static void Put(const std::string& name, TexturePtr t);
   static TexturePtr Find(const std::string& name);  // cached only, no loading
+  // Decodes the pictures among `paths` that are not cached yet, side by side on worker threads,
+  // and caches them (scene loads announce what they will ask for). Unreadable ones are left for
+  // Load to report.
+  static size_t Prefetch(const std::vector<std::string>& paths);
   // Forgets textures nothing else holds (scene changes).
   static size_t UnloadUnused();
   static void Clear();

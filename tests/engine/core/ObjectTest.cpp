@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "Fixture.h"
 
 using namespace yl;
@@ -150,6 +151,36 @@ TEST_F(CoreTest, SceneFileReferencesTemplatesAndCopies) {
   auto* t2 = SceneLoader::InstantiateTemplate("coin");
   ASSERT_NE(t2, nullptr);
   EXPECT_EQ(t2->name(), "Coin");
+}
+
+TEST_F(CoreTest, ReferenceHooksHearEveryTextOfASceneAndItsTemplatesBeforeItIsBuilt) {
+  // Hooks stay for the run; this one only listens while the test does.
+  static std::vector<std::string>* heard = nullptr;
+  static bool builtAlready = false;
+  static bool installed = false;
+  if (!installed) {
+    installed = true;
+    SceneLoader::AddReferenceHook([](const std::vector<std::string>& texts) {
+      if (!heard) return;
+      builtAlready = builtAlready || World::Get().Find("Holder", true) != nullptr;
+      heard->insert(heard->end(), texts.begin(), texts.end());
+    });
+  }
+  std::vector<std::string> got;
+  heard = &got;
+  WriteFile("templates/gem.json", R"({"object":{"name":"Gem","components":[{"type":"Linker","label":"pictures/gem.png"}]}})");
+  WriteFile("templates/chest.json",
+            R"({"object":{"name":"Chest","children":[{"template":"gem"},{"template":"gem"}],
+                "components":[{"type":"Linker","label":"pictures/chest.png"}]}})");
+  WriteFile("scenes/s.json", R"({"objects":[
+      {"name":"Holder","components":[{"type":"Linker","label":"pictures/a.png","list":[1,2]}]},
+      {"template":"chest","name":"Chest A"}, {"template":"chest","name":"Chest B"}]})");
+  ASSERT_TRUE(World::Get().LoadSceneNow("s"));
+  heard = nullptr;
+  EXPECT_FALSE(builtAlready) << "hooks run before the objects exist";
+  for (const char* want : {"pictures/a.png", "pictures/chest.png", "pictures/gem.png", "Holder", "Chest A"})
+    EXPECT_NE(std::find(got.begin(), got.end(), want), got.end()) << want;
+  EXPECT_EQ(std::count(got.begin(), got.end(), "pictures/gem.png"), 1) << "each template is read once";
 }
 
 TEST_F(CoreTest, BadSceneFilesLogAndBuildNothing) {

@@ -134,6 +134,27 @@ TEST_F(RenderTest, UnusedTexturesAreForgottenAndUsedOnesKept) {
   EXPECT_EQ(yl::Textures::Find("textures/sandbox/glow.png"), nullptr);
 }
 
+TEST_F(RenderTest, PrefetchDecodesThePicturesAmongTextsOnceAndLeavesFailuresToLoad) {
+  std::vector<std::string> errors;
+  int id = yl::Logger::AddListener([&](yl::LogType t, const std::string& m, const std::string&) {
+    if (t == yl::LogType::Error) errors.push_back(m);
+  });
+  auto kept = yl::Textures::Load("textures/sandbox/white.png");
+  EXPECT_EQ(yl::Textures::Prefetch({"textures/sandbox/white.png", "textures/sandbox/glow.png", "a label",
+                                    "textures/sandbox/quadrants.png", "textures/sandbox/glow.png",
+                                    "textures/sandbox/missing.png"}),
+            2u);
+  EXPECT_EQ(yl::Textures::Find("textures/sandbox/white.png"), kept);  // cached ones are left alone
+  auto q = yl::Textures::Find("textures/sandbox/quadrants.png");
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->width(), 128);
+  EXPECT_EQ(yl::Textures::Load("textures/sandbox/quadrants.png"), q);
+  EXPECT_TRUE(errors.empty()) << "prefetching says nothing";
+  EXPECT_EQ(yl::Textures::Load("textures/sandbox/missing.png"), nullptr);
+  EXPECT_EQ(errors.size(), 1u) << "the load still reports the missing picture";
+  yl::Logger::RemoveListener(id);
+}
+
 TEST_F(RenderTest, TexturesDecodeFromBytesAndRejectGarbage) {
   auto bytes = yl::Files::ReadBytes(std::string(YENLO_SOURCE_DIR) + "/content/textures/sandbox/quadrants.png");
   ASSERT_TRUE(bytes.has_value());
