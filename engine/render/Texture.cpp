@@ -206,6 +206,9 @@ size_t Textures::Prefetch(const std::vector<std::string>& paths) {
   for (const std::string& p : paths)
     if (isPicture(p) && !c.count(p) && std::find(todo.begin(), todo.end(), p) == todo.end()) todo.push_back(p);
   if (todo.empty()) return 0;
+  // The decoders' set-up is not for several threads at once: do it here first.
+  static const int inited = IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+  (void)inited;
   std::vector<SDL_Surface*> decoded(todo.size(), nullptr);
   std::atomic<size_t> next{0};
   auto work = [&] {
