@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -217,11 +216,17 @@ size_t Textures::Prefetch(const std::vector<std::string>& paths) {
       decoded[i] = ToRgba(IMG_Load(full.c_str()));
     }
   };
-  size_t threads = std::min<size_t>(todo.size(), std::max(1u, std::thread::hardware_concurrency()));
-  std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  // SDL's own threads, so what the decoders keep per thread (error text) goes with them.
+  int threads = int(std::min<size_t>(todo.size(), size_t(std::max(1, SDL_GetCPUCount()))));
+  std::vector<SDL_Thread*> pool;
+  auto run = [](void* w) {
+    (*static_cast<decltype(work)*>(w))();
+    return 0;
+  };
+  for (int t = 1; t < threads; ++t)
+    if (SDL_Thread* th = SDL_CreateThread(run, "picture decode", &work)) pool.push_back(th);
   work();
-  for (auto& t : pool) t.join();
+  for (SDL_Thread* th : pool) SDL_WaitThread(th, nullptr);
   size_t n = 0;
   for (size_t i = 0; i < todo.size(); ++i) {
     if (!decoded[i]) continue;

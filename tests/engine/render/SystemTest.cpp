@@ -171,8 +171,10 @@ TEST_F(RenderTest, PicturesKeepOnlyTheRenderersCopyAndReadTheirPixelsBackWhenAsk
   const std::string rel = "textures/sandbox/quadrants.png";
   auto bytes = yl::Files::ReadBytes(std::string(YENLO_SOURCE_DIR) + "/content/" + rel);
   ASSERT_TRUE(bytes.has_value());
-  SDL_Surface* ref = SDL_ConvertSurfaceFormat(IMG_Load((std::string(YENLO_SOURCE_DIR) + "/content/" + rel).c_str()),
-                                              SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_Surface* file = IMG_Load((std::string(YENLO_SOURCE_DIR) + "/content/" + rel).c_str());
+  ASSERT_NE(file, nullptr);
+  SDL_Surface* ref = SDL_ConvertSurfaceFormat(file, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(file);
   ASSERT_NE(ref, nullptr);
   auto at = [](SDL_Surface* s, int x, int y) {
     const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
