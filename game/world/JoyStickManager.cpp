@@ -8,6 +8,8 @@
 #include "engine/ui/EventSystem.h"
 #include "game/core/DeviceUtility.h"
 #include "game/core/TagLayerPrefs.h"
+#include "game/dialogue/UI_Dialogue.h"
+#include "game/ui/UI_Manager.h"
 #include "game/world/UISystemUtility.h"
 
 YL_REGISTER_COMPONENT(JoyStickManager);
@@ -57,10 +59,22 @@ void JoyStickManager::Start() {
     gameObject()->SetActive(false);
     return;
   }
-  // The dialogue panel's open/close reaches here once that panel exists (DisableInput/EnableInput).
+  // No walking while a line is read; the stick comes back when the panel closes.
+  if (UI_Manager* ui = UI_Manager::Current())
+    if (auto* d = ui->Dialogue<UI_Dialogue>()) {
+      dialoguePanel_ = yl::Ref<yl::Component>(d);
+      d->OnDialoguePlaneStateEvent.Subscribe(
+          [this](bool shown) {
+            if (shown) DisableInput();
+            else isInteractable = true;
+          },
+          this);
+    }
 }
 
-void JoyStickManager::OnDestroy() {}
+void JoyStickManager::OnDestroy() {
+  if (auto* d = dynamic_cast<UI_Dialogue*>(dialoguePanel_.Get())) d->OnDialoguePlaneStateEvent.UnsubscribeOwner(this);
+}
 
 void JoyStickManager::DisableInput() {
   isInteractable = false;
@@ -68,6 +82,17 @@ void JoyStickManager::DisableInput() {
 }
 
 void JoyStickManager::EnableInput() { isInteractable = true; }
+
+bool JoyStickManager::DriverGet(const std::string& name, std::string& out) const {
+  auto b = [](bool v) { return std::string(v ? "true" : "false"); };
+  if (name == "shown") out = b(joyStick && joyStick->IsShow());
+  else if (name == "h") out = std::to_string(joyStick ? joyStick->h : 0.f);
+  else if (name == "beganInRect") out = b(isBeginTouchInRect);
+  else if (name == "onInteractable") out = b(isPointOnInterOjb);
+  else if (name == "interactable") out = b(isInteractable);
+  else return false;
+  return true;
+}
 
 float JoyStickManager::Horizontal() const {
   if (UsesTouchJoystick()) return joyStick ? joyStick->h : 0.f;

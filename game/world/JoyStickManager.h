@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/driver/Driver.h"
 #include "engine/ui/RectTransform.h"
 #include "game/world/JoyStick.h"
 
-class JoyStickManager : public yl::Component {
+class JoyStickManager : public yl::Component, public yl::IDriverQueryable {
  public:
   yl::Ref<JoyStick> joyStick;
   yl::Rect rectCheck;  // screen pixels, y up from the bottom-left
@@ -36,7 +37,9 @@ class JoyStickManager : public yl::Component {
   void Update() override;
   void OnDestroy() override;
   void ReadSettings(yl::SettingsReader& r) override;
+  bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
   void DefineDesktopAxis() const;
+  yl::Ref<yl::Component> dialoguePanel_;
 };

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # runs.sh GAME DATA_DIR CONTENT_DIR OUT_DIR: a whole first playthrough from an empty save folder,
-# the decrypted save and the preferences it leaves, then a second launch on the same folder.
+# the decrypted save and the preferences it leaves, then a second launch on the same folder, then
+# the same playthrough on a phone.
 set -euo pipefail
 game=$(realpath "$1") data=$(realpath "$2") content=$(realpath "$3") out=$4
 here=$(cd "$(dirname "$0")" && pwd)
@@ -57,4 +58,33 @@ python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); d["playingStage"]=-
 cp "$save/yl123.data" before_second.data
 run "$here/second_run.drive" > second.log 2>&1 || { tail -n 40 second.log; fail "the second run failed"; }
 cmp -s "$save/yl123.data" before_second.data || fail "leaving a chapter by the back button changed the save"
-echo "runs: both runs passed"
+# The same first playthrough as a phone plays it, from its own empty folder: the publisher's login,
+# fingers instead of the mouse, and the joystick (a finger sliding on the left of the screen)
+# instead of the keys.
+mkdir -p phone
+python3 - "$here/first_run.drive" phone/phone_run.drive <<'PY'
+import re, sys
+out = []
+for line in open(sys.argv[1]).read().split("\n"):
+    if line.startswith("#"):
+        continue
+    line = line.replace("Start Group/PC Start Button", "Start Group/Start Button")
+    line = line.replace("使用键盘 [A] [D] 控制行走", "手指左右滑动，控制辽沐行走")
+    if line == "key down D":
+        out += ["down 100 300 finger 0", "wait frames 2", "move 160 300 finger 0", "wait frames 2",
+                "move 240 300 finger 0", "wait frames 2", "expect field JoyStickManager shown true"]
+        continue
+    if line == "key up D":
+        out.append("up 240 300 finger 0")
+        continue
+    if re.match(r"^(tap|longpress|drag|swipe|down|move|up) ", line) and "finger" not in line:
+        line += " finger 0"
+    out.append(line)
+open(sys.argv[2], "w").write("\n".join(out) + "\n")
+PY
+psave=$(mktemp -d)
+trap 'rm -rf "$save" "$psave"' EXIT
+(cd phone && "$game" --headless --data-dir "$data" --save-dir "$psave" --scene 00_1GameInit --platform phone \
+  --drive phone_run.drive > phone.log 2>&1) || { tail -n 40 phone/phone.log; fail "the phone run failed"; }
+[ -s "$psave/yl123.data" ] || fail "the phone run left no save"
+echo "runs: all three runs passed"
