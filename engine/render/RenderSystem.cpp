@@ -290,16 +290,8 @@ void RenderSystem::DrawLights(const Camera& cam) {
     if (l->lightType == LightType::Global) ambient = ambient + l->color * l->intensity;
     else onlyGlobal = false;
   }
-  if (onlyGlobal) {
-    // One colour over everything: full light changes nothing, anything less is one multiplied
-    // quad, with no light map to fill and scale.
-    if (ambient.r >= 1 && ambient.g >= 1 && ambient.b >= 1) return;
-    DrawList over;
-    over.AddRect({0, 0, out.x, out.y}, {std::min(ambient.r, 1.f), std::min(ambient.g, 1.f), std::min(ambient.b, 1.f), 1},
-                 BlendMode::Multiply);
-    stats_.drawCalls += over.Submit(renderer_);
-    return;
-  }
+  // Full light from global lights alone changes nothing: no light map to fill and multiply.
+  if (onlyGlobal && ambient.r >= 1 && ambient.g >= 1 && ambient.b >= 1) return;
   DrawList dl;
   float scale = float(lw) / out.x;
   Affine toMap = Affine{scale, 0, 0, scale, 0, 0} * cam.WorldToScreenMatrix();

@@ -28,11 +28,22 @@ TEST_F(LightTest, NoLightsLeaveTheWorldUnlit) {
 }
 
 TEST_F(LightTest, GlobalLightMultipliesTheWorldButNotTheOverlay) {
+  // A world that is not white, so a light that paints its colour over it instead of multiplying
+  // shows up.
+  yl::World::Get().Find("sprite")->GetComponent<yl::SpriteRenderer>()->color = {0.5f, 1, 1, 1};
   AddLight(yl::LightType::Global, {1, 0.5f, 0.25f, 1}, 0.8f);
   rs->AddOverlay(0, [](yl::DrawList& dl) { dl.AddRect({0, 0, 20, 20}, yl::Color::White()); });
   Render();
-  EXPECT_RGB_NEAR(Pixel(100, 100), 204, 102, 51, 4);
+  EXPECT_RGB_NEAR(Pixel(100, 100), 102, 102, 51, 4);
   EXPECT_RGB_NEAR(Pixel(10, 10), 255, 255, 255, 1);  // the UI is never lit
+}
+
+TEST_F(LightTest, FullGlobalLightLeavesTheWorldAsItIs) {
+  yl::World::Get().Find("sprite")->GetComponent<yl::SpriteRenderer>()->color = {0.5f, 0.25f, 1, 1};
+  AddLight(yl::LightType::Global, yl::Color::White(), 0.6f);
+  AddLight(yl::LightType::Global, yl::Color::White(), 0.6f);  // together more than full
+  Render();
+  EXPECT_RGB_NEAR(Pixel(100, 100), 128, 64, 255, 2);
 }
 
 TEST_F(LightTest, PointLightFadesFromInnerToOuterRadius) {
