@@ -40,10 +40,6 @@ int main(int argc, char** argv) {
   }
   auto& engine = yl::Engine::Get();
   engine.Configure(opt);
-  // The window comes first: input and the UI hook into it as they start.
-  auto names = yl::SystemRegistry::Names();
-  if (std::find(names.begin(), names.end(), "RenderSystem") == names.end())
-    engine.AddSystem(std::make_unique<yl::RenderSystem>());
   yl::SystemRegistry::CreateAll();
   // Nobody sees a headless frame unless it is saved; painting them all costs most of a run.
   if (opt.headless && !opt.paintEveryFrame)

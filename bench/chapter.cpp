@@ -71,11 +71,7 @@ void BootOnce() {
   o.saveDir = g_saveDir.string();
   auto& engine = yl::Engine::Get();
   engine.Configure(o);
-  // As the app does: the window first, then every system the modules registered.
-  auto names = yl::SystemRegistry::Names();
-  if (std::find(names.begin(), names.end(), "RenderSystem") == names.end())
-    engine.AddSystem(std::make_unique<yl::RenderSystem>());
-  yl::SystemRegistry::CreateAll();
+  yl::SystemRegistry::CreateAll();  // every system the modules registered, the window first
   auto* rs = yl::RenderSystem::Instance();
   if (!rs) {
     g_error = "no render system";

@@ -57,10 +57,7 @@ Lab& Setup() {
   o.saveDir = g_saveDir;
   auto& engine = yl::Engine::Get();
   engine.Configure(o);
-  auto names = yl::SystemRegistry::Names();
-  if (std::find(names.begin(), names.end(), "RenderSystem") == names.end())
-    engine.AddSystem(std::make_unique<yl::RenderSystem>());
-  yl::SystemRegistry::CreateAll();
+  yl::SystemRegistry::CreateAll();  // every system the modules registered, the window first
   if (!yl::World::Get().LoadSceneNow("chars_lab")) {
     std::fprintf(stderr, "strip: scene chars_lab did not load from %s (cook first)\n", YENLO_DATA_DIR);
     std::exit(1);

@@ -481,4 +481,7 @@ void BlurSurface(SDL_Surface* s, int radius) {
   }
 }
 
+// The window comes first: input and the UI hook into it as they start.
+YL_REGISTER_SYSTEM(RenderSystem, 10);
+
 }  // namespace yl
