@@ -6,10 +6,29 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
+#include "engine/render/Camera.h"
 
 namespace yl {
 
 YL_REGISTER_COMPONENT(SpriteRenderer);
+YL_REGISTER_COMPONENT(CoverCameraView);
+
+void CoverCameraView::Fit() {
+  auto* sr = GetComponent<SpriteRenderer>();
+  Camera* cam = Camera::main();
+  if (!sr || !cam) return;
+  if (!based_) {
+    baseScale_ = transform()->localScale();
+    based_ = true;
+  }
+  Rect art = sr->LocalRect();
+  Rect view = cam->WorldView();
+  if (art.w <= 0 || art.h <= 0) return;
+  float k = std::max({view.w / (art.w * std::fabs(baseScale_.x)), view.h / (art.h * std::fabs(baseScale_.y)), 1.f});
+  Vec3 want{baseScale_.x * k, baseScale_.y * k, baseScale_.z};
+  Vec3 now = transform()->localScale();
+  if (std::fabs(now.x - want.x) > 1e-5f || std::fabs(now.y - want.y) > 1e-5f) transform()->SetLocalScale(want);
+}
 
 namespace {
 

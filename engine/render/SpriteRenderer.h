@@ -26,6 +26,19 @@ class SpriteRenderer : public Renderer {
   Rect LocalRect() const;
 };
 
+// Scales its object uniformly so that its sprite covers the main camera's whole view, never below
+// the scale it was given: full-screen backgrounds on screens wider or taller than their art.
+class CoverCameraView : public Component {
+ public:
+  void Start() override { Fit(); }
+  void LateUpdate() override { Fit(); }
+  void Fit();
+
+ private:
+  Vec3 baseScale_{1, 1, 1};
+  bool based_ = false;
+};
+
 // Triangles for a picture in local units through a material's effects; used by sprites, UI
 // images and glyphs alike. `local` is the rectangle in local units (y up), `uv` the texture rect
 // in 0..1 (y down), `toScreen` maps local units to screen pixels.
