@@ -6,6 +6,7 @@
 #include "RenderFixture.h"
 #include "engine/core/Files.h"
 #include "engine/render/Effects.h"
+#include "engine/render/SpriteRenderer.h"
 
 TEST_F(RenderTest, EventsArePumpedToListenersAndQuitStopsTheEngine) {
   std::vector<Uint32> seen;
@@ -153,6 +154,28 @@ TEST_F(RenderTest, PrefetchDecodesThePicturesAmongTextsOnceAndLeavesFailuresToLo
   EXPECT_EQ(yl::Textures::Load("textures/sandbox/missing.png"), nullptr);
   EXPECT_EQ(errors.size(), 1u) << "the load still reports the missing picture";
   yl::Logger::RemoveListener(id);
+}
+
+TEST_F(RenderTest, ACoverBackgroundGrowsToFillTheViewButNeverShrinks) {
+  MakeCamera(1);  // 2 units tall; the 320 x 180 screen makes it 3.56 wide
+  auto* wide = MakeSprite(White(16), {0, 0, 0}, 16, yl::Color::White(), "wide");  // 1 x 1 unit
+  auto* big = MakeSprite(White(16), {0, 0, 0}, 16, yl::Color::White(), "big");
+  big->transform()->SetLocalScale({5, 5, 1});
+  auto* fitWide = wide->gameObject()->AddComponent<yl::CoverCameraView>();
+  auto* fitBig = big->gameObject()->AddComponent<yl::CoverCameraView>();
+  fitWide->Fit();
+  fitBig->Fit();
+  EXPECT_NEAR(wide->transform()->localScale().x, 320.f / 180.f * 2, 1e-3);
+  EXPECT_NEAR(wide->transform()->localScale().y, 320.f / 180.f * 2, 1e-3);  // uniform: no stretching
+  EXPECT_FLOAT_EQ(big->transform()->localScale().x, 5);
+  rs->SetSize(400, 100);  // a much wider screen: 8 units across
+  fitWide->Fit();
+  fitBig->Fit();
+  EXPECT_NEAR(wide->transform()->localScale().x, 8, 1e-3);
+  EXPECT_NEAR(big->transform()->localScale().x, 8, 1e-3);
+  Render();
+  EXPECT_RGB_NEAR(Pixel(2, 50), 255, 255, 255, 1);  // the edges are covered
+  EXPECT_RGB_NEAR(Pixel(397, 50), 255, 255, 255, 1);
 }
 
 TEST_F(RenderTest, TexturesDecodeFromBytesAndRejectGarbage) {
