@@ -1,6 +1,7 @@
 // Yenlo: flags, then the engine starts the boot scene.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,20 @@ int main(int argc, char** argv) {
   if (!opt.extra.empty()) {
     std::fprintf(stderr, "yenlo: unknown option %s\n%s", opt.extra[0].c_str(), yl::EngineOptions::Usage().c_str());
     return 2;
+  }
+  // The shipped data sits beside the game: next to it, one level up (the build tree), or in the
+  // installed share folder; the working directory's data folder is the last resort.
+  if (opt.dataDir.empty()) {
+    if (char* base = SDL_GetBasePath()) {
+      std::filesystem::path exe(base);
+      SDL_free(base);
+      for (const auto& candidate : {exe / "data/StreamingAssets", exe / "../data/StreamingAssets",
+                                    exe / "../share/yenlo/StreamingAssets"})
+        if (std::filesystem::is_directory(candidate / "scenes")) {
+          opt.dataDir = std::filesystem::weakly_canonical(candidate).string();
+          break;
+        }
+    }
   }
   // Saves and preferences go to the user's own data folder unless a flag says otherwise.
   if (opt.saveDir.empty()) {
