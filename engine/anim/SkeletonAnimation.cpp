@@ -162,7 +162,6 @@ Rect SkeletonAnimation::WorldBounds() const {
 }
 
 bool SkeletonAnimation::InvokeAction(const std::string& action, const std::vector<std::string>& args) {
-  auto flag = [&](size_t i, bool def) { return i < args.size() ? (args[i] == "true" || args[i] == "1") : def; };
   auto num = [&](size_t i, float def) {
     if (i >= args.size()) return def;
     try {
@@ -173,11 +172,11 @@ bool SkeletonAnimation::InvokeAction(const std::string& action, const std::vecto
     }
   };
   if (action == "SetAnimation" && !args.empty()) {
-    SetAnimation(int(num(2, 0)), args[0], flag(1, true));
+    SetAnimation(int(num(2, 0)), args[0], ActionFlag(args, 1, true));
     return true;
   }
   if (action == "AddAnimation" && !args.empty()) {
-    AddAnimation(int(num(3, 0)), args[0], flag(1, true), num(2, 0));
+    AddAnimation(int(num(3, 0)), args[0], ActionFlag(args, 1, true), num(2, 0));
     return true;
   }
   if (action == "SetEmptyAnimation") {

@@ -4,9 +4,36 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace yl {
+
+// A listener's hold on an event: dropping it (or Reset) removes the listener, and does nothing
+// when the event has gone first. Movable, not copyable.
+class Subscription {
+ public:
+  Subscription() = default;
+  explicit Subscription(std::function<void()> drop) : drop_(std::move(drop)) {}
+  Subscription(Subscription&& o) noexcept : drop_(std::exchange(o.drop_, nullptr)) {}
+  Subscription& operator=(Subscription&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      drop_ = std::exchange(o.drop_, nullptr);
+    }
+    return *this;
+  }
+  Subscription(const Subscription&) = delete;
+  Subscription& operator=(const Subscription&) = delete;
+  ~Subscription() { Reset(); }
+  void Reset() {
+    if (auto d = std::exchange(drop_, nullptr)) d();
+  }
+  explicit operator bool() const { return bool(drop_); }
+
+ private:
+  std::function<void()> drop_;
+};
 
 template <typename... Args>
 class Event {
@@ -20,6 +47,15 @@ class Event {
     return id;
   }
   int operator+=(Fn fn) { return Subscribe(std::move(fn)); }
+  // A listener that goes when the returned hold goes, for listeners on another object's event
+  // (either may be destroyed first).
+  [[nodiscard]] Subscription Listen(Fn fn) {
+    int id = Subscribe(std::move(fn));
+    std::weak_ptr<std::vector<Slot>> slots = slots_;
+    return Subscription([slots, id] {
+      if (auto s = slots.lock()) std::erase_if(*s, [id](const Slot& x) { return x.id == id; });
+    });
+  }
   void Unsubscribe(int id) {
     std::erase_if(*slots_, [id](const Slot& s) { return s.id == id; });
   }

@@ -269,4 +269,17 @@ void DestroyImmediate(GameObject* go) {
   if (go) World::Get().DestroyNow(go);
 }
 
+bool ActionFlag(const std::vector<std::string>& args, size_t i, bool def) {
+  return i < args.size() ? (args[i] == "true" || args[i] == "1") : def;
+}
+
+float ActionNumber(const std::vector<std::string>& args, size_t i, float def) {
+  if (i >= args.size()) return def;
+  try {
+    return std::stof(args[i]);
+  } catch (...) {
+    return def;
+  }
+}
+
 }  // namespace yl

@@ -254,4 +254,9 @@ template <class T> T* GameObject::GetComponentInParent() const {
   return nullptr;
 }
 
+// Arguments of scene-wired actions: argument i as a flag ("true" or "1") or as a number, `def`
+// when it is missing (or, for a number, does not read as one).
+bool ActionFlag(const std::vector<std::string>& args, size_t i, bool def);
+float ActionNumber(const std::vector<std::string>& args, size_t i, float def);
+
 }  // namespace yl

@@ -222,10 +222,10 @@ void RenderSystem::RemoveOverlaysOf(const void* owner) {
   if (owner) std::erase_if(overlays_, [owner](const Overlay& o) { return o.owner == owner; });
 }
 
-void RenderSystem::DrawCameras() {
-  if (submit_) SDL_SetRenderTarget(renderer_, nullptr);
+void RenderSystem::DrawCameras(bool submit) {
+  if (submit) SDL_SetRenderTarget(renderer_, nullptr);
   auto cams = Camera::AllEnabled();
-  if (cams.empty() && submit_) {
+  if (cams.empty() && submit) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
@@ -238,7 +238,7 @@ void RenderSystem::DrawCameras() {
   bool first = true;
   Vec2 out = OutputSize();
   for (Camera* cam : cams) {
-    if ((cam->clearFlags == CameraClear::SolidColor || first) && submit_) {
+    if ((cam->clearFlags == CameraClear::SolidColor || first) && submit) {
       SDL_Color c = ToSdlColor(cam->backgroundColor);
       SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
       SDL_RenderClear(renderer_);
@@ -267,7 +267,7 @@ void RenderSystem::DrawCameras() {
     }
     stats_.worldItems += int(vis.size());
     stats_.vertices += int(world_.VertexCount());
-    if (!submit_) continue;
+    if (!submit) continue;
     stats_.drawCalls += world_.Submit(renderer_);
     if (cam == mainCam) DrawLights(*cam);
   }
@@ -357,14 +357,12 @@ void RenderSystem::DrawLights(const Camera& cam) {
 
 void RenderSystem::DrawFrame(bool submit) {
   stats_ = {};
-  submit_ = submit;
-  DrawCameras();
+  DrawCameras(submit);
   overlay_.Clear();
   auto passes = overlays_;  // a pass may add or remove overlays
   for (auto& o : passes) o.fn(overlay_);
   stats_.vertices += int(overlay_.VertexCount());
   if (submit) stats_.drawCalls += overlay_.Submit(renderer_);
-  submit_ = true;
 }
 
 void RenderSystem::Render() {

@@ -104,13 +104,13 @@ class RenderSystem : public System {
   void HandleEvent(const SDL_Event& e);
   bool MatchesFullscreenKey(const SDL_KeyboardEvent& k) const;
   void DrawFrame(bool submit = true);  // cameras, lights and overlays, without presenting
-  void DrawCameras();
+  void DrawCameras(bool submit);  // submit false: build the lists, paint nothing
   void DrawLights(const class Camera& cam);
   WindowSettings settings_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* offscreen_ = nullptr;
-  bool software_ = false, fullscreen_ = false, ownsSdl_ = false, drawEveryFrame_ = true, submit_ = true;
+  bool software_ = false, fullscreen_ = false, ownsSdl_ = false, drawEveryFrame_ = true;
   struct Overlay {
     int id, order;
     std::function<void(DrawList&)> fn;

@@ -33,6 +33,15 @@ SDL_Surface* ToRgba(SDL_Surface* s) {
   return c;
 }
 bool IsAbsolute(const std::string& p) { return !p.empty() && p[0] == '/'; }
+// Relative picture paths are read from the data folder.
+std::string FullPath(const std::string& p) { return IsAbsolute(p) ? p : Paths::streamingAssets + "/" + p; }
+// Caches the decoded picture of a file, able to read its pixels again from the file.
+TexturePtr CacheFromFile(const std::string& path, const std::string& full, SDL_Surface* decoded) {
+  auto t = Texture::FromSurface(decoded, path);
+  if (t) t->SetReloader([full] { return IMG_Load(full.c_str()); });
+  Cache()[path] = t;
+  return t;
+}
 }  // namespace
 
 void Texture::Track() {
@@ -179,17 +188,14 @@ TexturePtr Textures::Load(const std::string& path) {
   if (path.empty()) return nullptr;
   auto& c = Cache();
   if (auto it = c.find(path); it != c.end()) return it->second;
-  std::string full = IsAbsolute(path) ? path : Paths::streamingAssets + "/" + path;
+  std::string full = FullPath(path);
   SDL_Surface* s = IMG_Load(full.c_str());
   if (!s) {
     LogError("texture \"{}\" not loaded: {}", full, IMG_GetError());
     c[path] = nullptr;  // one log line per missing picture, not one per frame
     return nullptr;
   }
-  auto t = Texture::FromSurface(s, path);
-  if (t) t->SetReloader([full] { return IMG_Load(full.c_str()); });
-  c[path] = t;
-  return t;
+  return CacheFromFile(path, full, s);
 }
 
 size_t Textures::Prefetch(const std::vector<std::string>& paths) {
@@ -212,8 +218,7 @@ size_t Textures::Prefetch(const std::vector<std::string>& paths) {
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t i; (i = next.fetch_add(1)) < todo.size();) {
-      std::string full = IsAbsolute(todo[i]) ? todo[i] : Paths::streamingAssets + "/" + todo[i];
-      decoded[i] = ToRgba(IMG_Load(full.c_str()));
+      decoded[i] = ToRgba(IMG_Load(FullPath(todo[i]).c_str()));
     }
   };
   // SDL's own threads, so what the decoders keep per thread (error text) goes with them.
@@ -228,15 +233,8 @@ size_t Textures::Prefetch(const std::vector<std::string>& paths) {
   work();
   for (SDL_Thread* th : pool) SDL_WaitThread(th, nullptr);
   size_t n = 0;
-  for (size_t i = 0; i < todo.size(); ++i) {
-    if (!decoded[i]) continue;
-    std::string full = IsAbsolute(todo[i]) ? todo[i] : Paths::streamingAssets + "/" + todo[i];
-    auto t = Texture::FromSurface(decoded[i], todo[i]);
-    if (!t) continue;
-    t->SetReloader([full] { return IMG_Load(full.c_str()); });
-    c[todo[i]] = t;
-    ++n;
-  }
+  for (size_t i = 0; i < todo.size(); ++i)
+    if (decoded[i] && CacheFromFile(todo[i], FullPath(todo[i]), decoded[i])) ++n;
   return n;
 }
 

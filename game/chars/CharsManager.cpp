@@ -40,22 +40,18 @@ void CharsManager::Start() {
     clickSub_ = charsMgr_Bottom->OnClickToCenterEvent.Subscribe([this](SingleCharController* g) { OnClickToCenter(g); }, this);
   // Lines and tips are read over the strip: it steps aside while either is up.
   if (UI_Manager* ui = UI_Manager::Current()) {
-    if (auto* d = ui->Dialogue<UI_Dialogue>()) {
-      dialoguePanel_ = yl::Ref<yl::Component>(d);
-      d->OnDialoguePlaneStateEvent.Subscribe([this](bool shown) { ShowOrHidePanelWithFade(shown); }, this);
-    }
-    if (auto* t = ui->Tip<UI_Tip>()) {
-      tipPanel_ = yl::Ref<yl::Component>(t);
-      t->OnHelpTipPlaneStateEvent.Subscribe([this](bool shown) { ShowOrHidePanelWithFade(shown); }, this);
-    }
+    if (auto* d = ui->Dialogue<UI_Dialogue>())
+      dialogueSub_ = d->OnDialoguePlaneStateEvent.Listen([this](bool shown) { ShowOrHidePanelWithFade(shown); });
+    if (auto* t = ui->Tip<UI_Tip>())
+      tipSub_ = t->OnHelpTipPlaneStateEvent.Listen([this](bool shown) { ShowOrHidePanelWithFade(shown); });
   }
 }
 
 void CharsManager::OnDestroy() {
   OnCloneNewCharEvent.Clear();
   if (charsMgr_Bottom) charsMgr_Bottom->OnClickToCenterEvent.UnsubscribeOwner(this);
-  if (auto* d = dynamic_cast<UI_Dialogue*>(dialoguePanel_.Get())) d->OnDialoguePlaneStateEvent.UnsubscribeOwner(this);
-  if (auto* t = dynamic_cast<UI_Tip*>(tipPanel_.Get())) t->OnHelpTipPlaneStateEvent.UnsubscribeOwner(this);
+  dialogueSub_.Reset();
+  tipSub_.Reset();
 }
 
 SingleCharController* CharsManager::CloneNewChar(const std::string& charStr, CharHolder* interObj) {

@@ -44,7 +44,7 @@ class CharsManager : public MonoSingleton<CharsManager>, public yl::IDriverQuery
 
  private:
   // The dialogue and tip panels this panel fades out for (the UI root outlives chapters).
-  yl::Ref<yl::Component> dialoguePanel_, tipPanel_;
+  yl::Subscription dialogueSub_, tipSub_;
   void OnClickToCenter(SingleCharController* glyph);
   int cloneCount_ = 0;
   int clickSub_ = -1;

@@ -79,19 +79,11 @@ void SceneManagerBase::AwakeBase() {
   awoken_ = true;
   Instance() = yl::Ref<SceneManagerBase>(this);
   if (auto* ui = UI_Manager::Current()) {
-    backOwner_ = yl::Ref<yl::Component>(ui);
     yl::Ref<SceneManagerBase> self(this);
-    backSub_ = ui->OnBackClickEvent.Subscribe([self] {
+    backSub_ = ui->OnBackClickEvent.Listen([self] {
       if (self) self->QuitCurrentScene();
     });
   }
-}
-
-void SceneManagerBase::UnsubscribeBack() {
-  if (backSub_ && backOwner_)
-    if (auto* ui = dynamic_cast<UI_Manager*>(backOwner_.Get())) ui->OnBackClickEvent.Unsubscribe(backSub_);
-  backSub_ = 0;
-  backOwner_.Reset();
 }
 
 void SceneManagerBase::Start() {
@@ -126,8 +118,7 @@ yl::Routine SceneManagerBase::Opening() {
   }
   if (moveToEndPos) {
     if (auto* zone = triggetToEndpos.Get()) {
-      endZoneOwner_ = yl::Ref<yl::Component>(zone);
-      endZoneSub_ = zone->OnPlayerEnterEvent.Subscribe([self](yl::Collider2D*) {
+      endZoneSub_ = zone->OnPlayerEnterEvent.Listen([self](yl::Collider2D*) {
         if (self) self->ToEndPosAndLoadNextScene();
       });
     } else {
@@ -228,7 +219,7 @@ void SceneManagerBase::ToEndPosAndLoadNextScene() {
 }
 
 void SceneManagerBase::QuitCurrentScene() {
-  UnsubscribeBack();
+  backSub_.Reset();
   QuitScene();
 }
 
@@ -254,9 +245,8 @@ void SceneManagerBase::SetOnCloneNewWordCantTranstion(const std::vector<std::str
     LLog::LogWarning("SceneManagerBase: 场景里没有字库面板");
     return;
   }
-  cloneOwner_ = yl::Ref<yl::Component>(panel);
   yl::Ref<SceneManagerBase> self(this);
-  cloneSub_ = panel->OnCloneNewCharEvent.Subscribe([self](SingleCharController* glyph) {
+  cloneSub_ = panel->OnCloneNewCharEvent.Listen([self](SingleCharController* glyph) {
     if (self) self->OnGlyphCloned(glyph);
   });
 }
@@ -274,12 +264,9 @@ void SceneManagerBase::SetDialogInCave(bool inCave) {
 }
 
 void SceneManagerBase::OnDestroy() {
-  UnsubscribeBack();
-  if (endZoneSub_ && endZoneOwner_)
-    if (auto* z = dynamic_cast<TriggerEvent*>(endZoneOwner_.Get())) z->OnPlayerEnterEvent.Unsubscribe(endZoneSub_);
-  if (cloneSub_ && cloneOwner_)
-    if (auto* c = dynamic_cast<CharsManager*>(cloneOwner_.Get())) c->OnCloneNewCharEvent.Unsubscribe(cloneSub_);
-  endZoneSub_ = cloneSub_ = 0;
+  backSub_.Reset();
+  endZoneSub_.Reset();
+  cloneSub_.Reset();
   if (Instance().Get() == this) Instance().Reset();
 }
 

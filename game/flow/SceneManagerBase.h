@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -84,15 +85,12 @@ class SceneManagerBase : public yl::Component, public yl::IDriverQueryable {
   yl::Routine Opening();
   void OnGlyphCloned(SingleCharController* glyph);
   void FinishExit(const std::function<void()>& endCallback);
-  void UnsubscribeBack();
 
   bool awoken_ = false;
   bool quitting_ = false;
   bool openingOver_ = false;
-  int backSub_ = 0;
-  int endZoneSub_ = 0;
-  int cloneSub_ = 0;
-  yl::Ref<yl::Component> backOwner_, endZoneOwner_, cloneOwner_;
+  // Listeners on the UI root, the end zone and the character panel, dropped with the chapter.
+  yl::Subscription backSub_, endZoneSub_, cloneSub_;
 };
 
 // Screen fades of the global UI, or a plain wait with the same callback when there is none

@@ -50,18 +50,6 @@ yl::Vec3 PointerWorld() {
   return {w.x, w.y, 0};
 }
 
-bool ArgB(const std::vector<std::string>& a, size_t i, bool def) {
-  return i < a.size() ? (a[i] == "true" || a[i] == "1") : def;
-}
-float ArgF(const std::vector<std::string>& a, size_t i, float def) {
-  if (i >= a.size()) return def;
-  try {
-    return std::stof(a[i]);
-  } catch (...) {
-    return def;
-  }
-}
-
 }  // namespace
 
 bool PointerOnObject(const yl::GameObject* self) {
@@ -330,10 +318,10 @@ void Interactable_Object::SetUnLinkChar() {
 }
 
 bool Interactable_Object::InvokeAction(const std::string& action, const std::vector<std::string>& args) {
-  if (action == "Show") Show(ArgB(args, 0, true));
-  else if (action == "Hide") Hide(ArgF(args, 0, kHideOnTake));
-  else if (action == "SetInteractAble") SetInteractAble(ArgB(args, 0, true));
-  else if (action == "SetRigidbody") SetRigidbody(ArgB(args, 0, true));
+  if (action == "Show") Show(yl::ActionFlag(args, 0, true));
+  else if (action == "Hide") Hide(yl::ActionNumber(args, 0, kHideOnTake));
+  else if (action == "SetInteractAble") SetInteractAble(yl::ActionFlag(args, 0, true));
+  else if (action == "SetRigidbody") SetRigidbody(yl::ActionFlag(args, 0, true));
   else if (action == "SetGravityScale0") SetGravityScale0();
   else if (action == "SetUnLinkChar") SetUnLinkChar();
   else return false;
@@ -453,7 +441,7 @@ void Interactable_DropObject::ForceSuccessDrop(const std::string& s) {
 }
 
 bool Interactable_DropObject::InvokeAction(const std::string& action, const std::vector<std::string>& args) {
-  if (action == "SetCanDrop") SetCanDrop(ArgB(args, 0, true));
+  if (action == "SetCanDrop") SetCanDrop(yl::ActionFlag(args, 0, true));
   else if (action == "ForceSuccessDrop" && !args.empty()) ForceSuccessDrop(args[0]);
   else return false;
   return true;

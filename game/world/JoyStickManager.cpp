@@ -61,20 +61,14 @@ void JoyStickManager::Start() {
   }
   // No walking while a line is read; the stick comes back when the panel closes.
   if (UI_Manager* ui = UI_Manager::Current())
-    if (auto* d = ui->Dialogue<UI_Dialogue>()) {
-      dialoguePanel_ = yl::Ref<yl::Component>(d);
-      d->OnDialoguePlaneStateEvent.Subscribe(
-          [this](bool shown) {
-            if (shown) DisableInput();
-            else isInteractable = true;
-          },
-          this);
-    }
+    if (auto* d = ui->Dialogue<UI_Dialogue>())
+      dialogueSub_ = d->OnDialoguePlaneStateEvent.Listen([this](bool shown) {
+        if (shown) DisableInput();
+        else isInteractable = true;
+      });
 }
 
-void JoyStickManager::OnDestroy() {
-  if (auto* d = dynamic_cast<UI_Dialogue*>(dialoguePanel_.Get())) d->OnDialoguePlaneStateEvent.UnsubscribeOwner(this);
-}
+void JoyStickManager::OnDestroy() { dialogueSub_.Reset(); }
 
 void JoyStickManager::DisableInput() {
   isInteractable = false;

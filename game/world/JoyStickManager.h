@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/driver/Driver.h"
 #include "engine/ui/RectTransform.h"
@@ -41,5 +42,5 @@ class JoyStickManager : public yl::Component, public yl::IDriverQueryable {
 
  private:
   void DefineDesktopAxis() const;
-  yl::Ref<yl::Component> dialoguePanel_;
+  yl::Subscription dialogueSub_;
 };

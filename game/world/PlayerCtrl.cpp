@@ -260,27 +260,13 @@ void PlayerCtrl::OnEndItemTalk(const std::string& eventMsg, int dialogId) {
   OnPlayerDubbingEndEvent.Invoke(eventMsg);
 }
 
-namespace {
-float ArgF(const std::vector<std::string>& a, size_t i, float def) {
-  if (i >= a.size()) return def;
-  try {
-    return std::stof(a[i]);
-  } catch (...) {
-    return def;
-  }
-}
-bool ArgB(const std::vector<std::string>& a, size_t i, bool def) {
-  return i < a.size() ? (a[i] == "true" || a[i] == "1") : def;
-}
-}  // namespace
-
 bool PlayerCtrl::InvokeAction(const std::string& action, const std::vector<std::string>& args) {
   if (action == "ForceStop") ForceStop();
   else if (action == "ResumeMove") ResumeMove();
-  else if (action == "SetSpeed") SetSpeed(ArgF(args, 0, moveSpeed));
-  else if (action == "SetFlipX") SetFlipX(ArgB(args, 0, true));
-  else if (action == "SetIsGetCandel") SetIsGetCandel(ArgB(args, 0, true));
-  else if (action == "ForceMoveToPos") ForceMoveToPos({ArgF(args, 0, 0), ArgF(args, 1, 0)}, ArgB(args, 2, false));
+  else if (action == "SetSpeed") SetSpeed(yl::ActionNumber(args, 0, moveSpeed));
+  else if (action == "SetFlipX") SetFlipX(yl::ActionFlag(args, 0, true));
+  else if (action == "SetIsGetCandel") SetIsGetCandel(yl::ActionFlag(args, 0, true));
+  else if (action == "ForceMoveToPos") ForceMoveToPos({yl::ActionNumber(args, 0, 0), yl::ActionNumber(args, 1, 0)}, yl::ActionFlag(args, 2, false));
   else if (action == "IgnoreTimeScale") IgnoreTimeScale();
   else return false;
   return true;

@@ -235,6 +235,26 @@ TEST_F(CoreTest, EventsSurviveUnsubscribeDuringRaise) {
   EXPECT_EQ(calls, (std::vector<std::string>{"a1", "c1"}));
 }
 
+TEST_F(CoreTest, AHeldListenerGoesWithItsHoldWhicheverGoesFirst) {
+  int heard = 0;
+  auto ev = std::make_unique<Event<>>();
+  Subscription hold = ev->Listen([&] { ++heard; });
+  ev->Invoke();
+  Subscription moved = std::move(hold);  // the hold can change hands
+  EXPECT_FALSE(hold);
+  ev->Invoke();
+  EXPECT_EQ(heard, 2);
+  moved.Reset();
+  ev->Invoke();
+  EXPECT_EQ(heard, 2);
+  EXPECT_FALSE(ev->HasListeners());
+  // The event goes first: dropping the hold afterwards is harmless.
+  Subscription late = ev->Listen([&] { ++heard; });
+  ev.reset();
+  late.Reset();
+  EXPECT_EQ(heard, 2);
+}
+
 namespace {
 struct Counter : Component {
   std::vector<std::string> got;
