@@ -19,15 +19,6 @@ YL_REGISTER_COMPONENT(FX_ScreenTouch);
 YL_REGISTER_COMPONENT(FX_SpriteEffect);
 
 namespace {
-float Arg(const std::vector<std::string>& a, size_t i, float def) {
-  if (i >= a.size()) return def;
-  try {
-    return std::stof(a[i]);
-  } catch (...) {
-    return def;
-  }
-}
-
 bool ReadSprites(yl::SettingsReader& r, const char* key, std::vector<yl::Sprite>& out) {
   if (!r.Has(key) || !r.Json()[key].is_array()) return false;
   out.clear();
@@ -69,9 +60,9 @@ void MiscFire::Hide(float duration, float lightIntensity) {
 }
 
 bool MiscFire::InvokeAction(const std::string& action, const std::vector<std::string>& args) {
-  if (action == "Show") Show(Arg(args, 0, 0.5f), Arg(args, 1, 1.f));
+  if (action == "Show") Show(yl::ActionNumber(args, 0, 0.5f), yl::ActionNumber(args, 1, 1.f));
   else if (action == "Hide" && args.empty()) Hide();
-  else if (action == "Hide") Hide(Arg(args, 0, 0.2f), Arg(args, 1, 0.f));
+  else if (action == "Hide") Hide(yl::ActionNumber(args, 0, 0.2f), yl::ActionNumber(args, 1, 0.f));
   else return false;
   return true;
 }
@@ -364,6 +355,6 @@ yl::TweenPtr FX_SpriteEffect::DoShine(float duration) {
 
 bool FX_SpriteEffect::InvokeAction(const std::string& action, const std::vector<std::string>& args) {
   if (action != "DoShine") return false;
-  DoShine(Arg(args, 0, 1.f));
+  DoShine(yl::ActionNumber(args, 0, 1.f));
   return true;
 }
