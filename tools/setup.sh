@@ -26,6 +26,9 @@ fi
 # The cook cache lives outside the build tree so a clean clone reuses it.
 export YENLO_COOK_CACHE=${YENLO_COOK_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/yenlo-cook}
 export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}
+# Paths relative to the checkout, so another clone or worktree of the project hits the same cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 cd "$root"
 if [[ ! -f "build/$preset/build.ninja" ]]; then
