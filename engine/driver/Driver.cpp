@@ -1114,7 +1114,7 @@ struct DriverSystem::Parser {
       if (w.size() != 2) throw ParseError("usage: include FILE");
       std::string path = w[1];
       if (!std::filesystem::path(path).is_absolute() && !FolderOf(r.file).empty())
-        path = (std::filesystem::path(FolderOf(r.file)) / path).string();
+        path = (std::filesystem::path(FolderOf(r.file)) / path).lexically_normal().string();
       auto text = Files::ReadText(path);
       if (!text) throw ParseError("cannot read " + path);
       File(*text, path, c);

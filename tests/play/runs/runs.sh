@@ -63,6 +63,8 @@ seed, now = (json.load(open(f)) for f in sys.argv[1:3])
 if seed != now:
     sys.exit(f"runs: the save is {now}, the seed was {seed}")
 PY2
+# Every write of the save uploads it: the seed's is the only one.
+[ "$(grep -c '上传存档成功' second.log)" -eq 1 ] || fail "the second run wrote its save again after the seed"
 # The same first playthrough as a phone plays it, from its own empty folder: the publisher's login,
 # fingers instead of the mouse, and the joystick instead of the keys.
 psave=$(mktemp -d)
