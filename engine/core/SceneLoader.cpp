@@ -1,6 +1,7 @@
 #include "engine/core/SceneLoader.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -145,6 +146,14 @@ struct SceneBuilder {
   };
   std::vector<InstanceScope> scopes;
   std::vector<std::unique_ptr<json>> mergedSettings;  // what merged pending entries point at
+  // The template's keys of a merged component now resolve in the instance's scope; one that would
+  // name another object there than in the template is reported instead of silently repointed.
+  struct MergedKeys {
+    size_t index;  // into pending
+    std::vector<std::string> keys;
+    std::shared_ptr<LoadContext> before;
+  };
+  std::vector<MergedKeys> mergedKeys;
 
   static void ApplyTransform(Transform* t, const json& n) {
     auto vec = [](const json& v, Vec3 def) {
@@ -295,6 +304,10 @@ struct SceneBuilder {
             match = &pending[i];
         if (match) {
           auto merged = std::make_unique<json>(*match->node);
+          MergedKeys kept{size_t(match - pending.data()), {}, match->ctx};
+          for (auto kv = merged->begin(); kv != merged->end(); ++kv)
+            if (kv.key() != "type" && !c.contains(kv.key())) kept.keys.push_back(kv.key());
+          mergedKeys.push_back(std::move(kept));
           for (auto kv = c.begin(); kv != c.end(); ++kv) (*merged)[kv.key()] = kv.value();
           match->node = merged.get();
           match->ctx = ScopeFor(ctx, match->ctx);
@@ -321,8 +334,30 @@ struct SceneBuilder {
       }
   }
 
+  void CheckMergedKeys() const {
+    std::function<void(const json&, const MergedKeys&, const PendingSettings&, const std::string&)> walk =
+        [&](const json& v, const MergedKeys& m, const PendingSettings& p, const std::string& key) {
+          if (v.is_array()) {
+            for (auto& e : v) walk(e, m, p, key);
+          } else if (v.is_object()) {
+            for (auto& e : v) walk(e, m, p, key);
+          } else if (v.is_string()) {
+            std::string id = v.get<std::string>().substr(0, v.get<std::string>().find('/'));
+            GameObject* meant = m.before->Lookup(id);
+            if (meant && meant != p.ctx->Lookup(id))
+              LogError("{}: object \"{}\": {}.{}: \"{}\" names one object in the template and another in this file",
+                       p.ctx->source, p.c->gameObject()->name(), p.c->TypeName(), key, id);
+          }
+        };
+    for (auto& m : mergedKeys) {
+      const PendingSettings& p = pending[m.index];
+      for (auto& key : m.keys) walk((*p.node)[key], m, p, key);
+    }
+  }
+
   void Finish() {
     FlattenScopes();
+    CheckMergedKeys();
     for (auto& p : pending) {
       if (!p.c->IsAlive()) continue;
       SettingsReader r(*p.node, *p.ctx, p.c->gameObject()->name() + "." + p.c->TypeName());

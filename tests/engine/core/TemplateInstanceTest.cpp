@@ -147,6 +147,10 @@ TEST_F(TemplateInstanceTest, WhatCannotBeAppliedIsReportedWithFileObjectAndKey) 
       {R"({"template":"rig","name":"R","components":[{"type":"NoSuchPart"}]})", {"s.json", "R", "NoSuchPart"}},
       {R"({"template":"rig","name":"R","overrides":{"Arm":{"components":[{"type":"NoSuchPart"}]}}})",
        {"s.json", "R/Arm", "NoSuchPart"}},
+      // The scene has an "arm" of its own: the template's "target": "arm" of a merged component
+      // would silently point at it.
+      {R"({"id":"arm","name":"OtherArm"},{"template":"rig","name":"R","components":[{"type":"Tunable","speed":2}]})",
+       {"s.json", "R", "Tunable.target", "arm"}},
   };
   for (auto& c : cases) {
     errors.clear();
