@@ -138,42 +138,36 @@ void StopUnless(bool holds) {
     if (auto* f = yl::ActionFlow::Current()) f->Stop();
 }
 
+// A step that names one store entry: {"<key>": name, ...}.
+void RegisterNamed(const char* key, std::function<void(ChapterStore&, const std::string&, const nlohmann::json&)> run) {
+  std::string k = key;
+  yl::BindableEvent::RegisterKind(
+      k, {false, [k](const nlohmann::json& j) { return NameCheck(k.c_str(), j); },
+          [k, run](yl::GameObject*, const yl::BoundAction& s, const std::vector<std::string>&) {
+            ChapterStore* st = ChapterStore::Ins();
+            if (!st) return StopUnless(false);
+            run(*st, s.params[k].get<std::string>(), s.params);
+          }});
+}
+
 const bool kRegistered = [] {
-  using K = yl::BindableEvent::Kind;
-  auto name = [](const yl::BoundAction& s, const char* key) { return s.params[key].get<std::string>(); };
+  using J = nlohmann::json;
+  RegisterNamed("set", [](ChapterStore& st, const std::string& n, const J& j) { st.Set(n, j.value("to", 1)); });
+  RegisterNamed("clear", [](ChapterStore& st, const std::string& n, const J&) { st.Clear(n); });
+  RegisterNamed("add", [](ChapterStore& st, const std::string& n, const J& j) { st.Add(n, j.value("by", 1)); });
+  RegisterNamed("once", [](ChapterStore& st, const std::string& n, const J&) { StopUnless(st.Once(n)); });
   yl::BindableEvent::RegisterKind(
-      "set", K{false, [](const nlohmann::json& j) { return NameCheck("set", j); },
-               [name](yl::GameObject*, const yl::BoundAction& s, const std::vector<std::string>&) {
-                 if (auto* st = ChapterStore::Ins()) st->Set(name(s, "set"), s.params.value("to", 1));
+      "test", {false,
+               [](const J& j) -> std::string {
+                 if (!j["test"].is_string()) return "test takes a condition";
+                 std::string err;
+                 StoreCondition::Parse(j["test"].get<std::string>(), err);
+                 return err;
+               },
+               [](yl::GameObject*, const yl::BoundAction& s, const std::vector<std::string>&) {
+                 auto* st = ChapterStore::Ins();
+                 StopUnless(st && st->Test(s.params["test"].get<std::string>()));
                }});
-  yl::BindableEvent::RegisterKind(
-      "clear", K{false, [](const nlohmann::json& j) { return NameCheck("clear", j); },
-                 [name](yl::GameObject*, const yl::BoundAction& s, const std::vector<std::string>&) {
-                   if (auto* st = ChapterStore::Ins()) st->Clear(name(s, "clear"));
-                 }});
-  yl::BindableEvent::RegisterKind(
-      "add", K{false, [](const nlohmann::json& j) { return NameCheck("add", j); },
-               [name](yl::GameObject*, const yl::BoundAction& s, const std::vector<std::string>&) {
-                 if (auto* st = ChapterStore::Ins()) st->Add(name(s, "add"), s.params.value("by", 1));
-               }});
-  yl::BindableEvent::RegisterKind(
-      "once", K{false, [](const nlohmann::json& j) { return NameCheck("once", j); },
-                [name](yl::GameObject*, const yl::BoundAction& s, const std::vector<std::string>&) {
-                  auto* st = ChapterStore::Ins();
-                  StopUnless(st && st->Once(name(s, "once")));
-                }});
-  yl::BindableEvent::RegisterKind(
-      "test", K{false,
-                [](const nlohmann::json& j) -> std::string {
-                  if (!j["test"].is_string()) return "test takes a condition";
-                  std::string err;
-                  StoreCondition::Parse(j["test"].get<std::string>(), err);
-                  return err;
-                },
-                [](yl::GameObject*, const yl::BoundAction& s, const std::vector<std::string>&) {
-                  auto* st = ChapterStore::Ins();
-                  StopUnless(st && st->Test(s.params["test"].get<std::string>()));
-                }});
   return true;
 }();
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
+#include "game/chapters/kit/SceneTweens.h"
 #include "engine/core/Time.h"
 #include "engine/core/Timer.h"
 #include "engine/render/RenderTweens.h"
@@ -30,11 +31,7 @@ void Crumble::DoCrumble() {
 void Crumble::ReadSettings(yl::SettingsReader& r) {
   r.ReadRef("replaces", replaces);
   r.Read("fadeTime", fadeTime);
-  if (r.Has("fadeEase")) {
-    const auto& e = r.Json()["fadeEase"];
-    if (!e.is_string() || !yl::EaseByName(e.get<std::string>(), fadeEase))
-      yl::LogError("{}: Crumble {}: unknown fadeEase", r.Context().source, name());
-  }
+  kit::ReadEase(r, "fadeEase", fadeEase, "Crumble " + name());
   r.Read("destroyAfter", destroyAfter);
   onCrumble.Read(r, "onCrumble");
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
+#include "game/chapters/kit/SceneTweens.h"
 
 YL_REGISTER_COMPONENT(Flier);
 
@@ -28,11 +29,7 @@ void Flier::ReadFlier(yl::SettingsReader& r, const char* wandererKey) {
   r.ReadRef(wandererKey, wanderer);
   r.ReadRef("endPos", endPos);
   r.Read("flyTime", flyTime);
-  if (r.Has("flyEase")) {
-    const auto& e = r.Json()["flyEase"];
-    if (!e.is_string() || !yl::EaseByName(e.get<std::string>(), flyEase))
-      yl::LogError("{}: {}: unknown flyEase", r.Context().source, name());
-  }
+  kit::ReadEase(r, "flyEase", flyEase, name());
   r.Read("wanderAtStart", wanderAtStart);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
+#include "game/chapters/kit/SceneTweens.h"
 #include "engine/render/RenderTweens.h"
 
 YL_REGISTER_COMPONENT(LightStates);
@@ -36,11 +37,7 @@ void LightStates::Awake() {
 void LightStates::ReadSettings(yl::SettingsReader& r) {
   r.ReadRef("light", light);
   r.Read("duration", duration);
-  if (r.Has("ease")) {
-    const auto& e = r.Json()["ease"];
-    if (!e.is_string() || !yl::EaseByName(e.get<std::string>(), ease))
-      yl::LogError("{}: LightStates {}: unknown ease", r.Context().source, name());
-  }
+  kit::ReadEase(r, "ease", ease, "LightStates " + name());
   r.Read("initial", initial);
   if (r.Has("states") && r.Json()["states"].is_object()) {
     yl::SettingsReader all = r.Sub("states");

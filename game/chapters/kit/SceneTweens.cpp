@@ -15,6 +15,13 @@
 
 namespace kit {
 
+void ReadEase(const yl::SettingsReader& r, const char* key, yl::Ease& e, const std::string& owner) {
+  if (!r.Has(key)) return;
+  const auto& v = r.Json()[key];
+  if (!v.is_string() || !yl::EaseByName(v.get<std::string>(), e))
+    yl::LogError("{}: {}: \"{}\" is not an easing name", r.Context().source, owner, key);
+}
+
 yl::TweenPtr PunchPosition(yl::Transform* t, yl::Vec3 punch, float duration, int vibrato, float elasticity) {
   yl::Ref<yl::Transform> ref(t);
   yl::Vec3 base = t->position();

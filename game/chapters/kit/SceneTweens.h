@@ -15,9 +15,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Registry.h"
 #include "engine/core/Tween.h"
 
 namespace kit {
+
+// An easing setting given by name; an unknown name is a load error and leaves `e` as it is.
+void ReadEase(const yl::SettingsReader& r, const char* key, yl::Ease& e, const std::string& owner);
 
 // A shake of the world position by `punch` that swings `vibrato` times around the start, the swings
 // on the far side scaled by `elasticity`, and settles back on the start.
