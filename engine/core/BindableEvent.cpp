@@ -21,6 +21,16 @@ std::string KindNames() {
   return s;
 }
 
+// The first key of `step` that is not one of `known`, or "".
+std::string StrayKey(const nlohmann::json& step, std::initializer_list<const char*> known) {
+  for (auto& [k, _] : step.items()) {
+    bool ok = k == "when";
+    for (const char* n : known) ok = ok || k == n;
+    if (!ok) return k;
+  }
+  return {};
+}
+
 std::string AsText(const nlohmann::json& x) { return x.is_string() ? x.get<std::string>() : x.dump(); }
 
 // "$0".."$9" name the raise's arguments.
@@ -94,9 +104,17 @@ bool BindableEvent::Read(const SettingsReader& r, const char* key) {
     }
     if (a.contains("action") && a["action"].is_string()) {
       what = b.action = a["action"].get<std::string>();
+      if (std::string k = StrayKey(a, {"target", "component", "action", "args"}); !k.empty()) {
+        LogError("{}: \"{}\": action \"{}\" has an unknown key \"{}\"", r.Context().source, key, what, k);
+        continue;
+      }
     } else if (a.contains("wait")) {
       if (!a["wait"].is_number() || a["wait"].get<double>() < 0) {
         LogError("{}: \"{}\": \"wait\" takes seconds (0 or more)", r.Context().source, key);
+        continue;
+      }
+      if (std::string k = StrayKey(a, {"wait"}); !k.empty()) {
+        LogError("{}: \"{}\": a wait has an unknown key \"{}\"", r.Context().source, key, k);
         continue;
       }
       b.wait = a["wait"].get<float>();

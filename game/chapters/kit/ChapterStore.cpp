@@ -128,6 +128,10 @@ int Int(const std::vector<std::string>& args, size_t i, int def) {
 
 std::string NameCheck(const char* key, const nlohmann::json& step) {
   if (!step[key].is_string() || step[key].get<std::string>().empty()) return std::string(key) + " takes a name";
+  // "set" takes a value, "add" an amount; nothing else belongs on these steps.
+  std::string extra = key == std::string("set") ? "to" : key == std::string("add") ? "by" : "";
+  for (auto& [k, _] : step.items())
+    if (k != key && k != "when" && k != extra) return "unknown key \"" + k + "\"";
   for (const char* k : {"to", "by"})
     if (step.contains(k) && !step[k].is_number_integer()) return std::string(k) + " takes a whole number";
   return {};
@@ -160,6 +164,8 @@ const bool kRegistered = [] {
       "test", {false,
                [](const J& j) -> std::string {
                  if (!j["test"].is_string()) return "test takes a condition";
+                 for (auto& [k, _] : j.items())
+                   if (k != "test" && k != "when") return "unknown key \"" + k + "\"";
                  std::string err;
                  StoreCondition::Parse(j["test"].get<std::string>(), err);
                  return err;

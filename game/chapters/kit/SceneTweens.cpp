@@ -1,5 +1,6 @@
 #include "game/chapters/kit/SceneTweens.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -99,6 +100,12 @@ float Duration(const nlohmann::json& step) {
 
 std::string CheckSceneTween(const nlohmann::json& step) {
   Verb verb;
+  for (auto& [k, _] : step.items()) {
+    static const char* kKnown[] = {"tween", "target", "to", "by", "duration", "delay", "ease", "vibrato",
+                                   "elasticity", "destroyAfter", "await", "when"};
+    if (std::find_if(std::begin(kKnown), std::end(kKnown), [&](const char* n) { return k == n; }) == std::end(kKnown))
+      return "unknown key \"" + k + "\"";
+  }
   if (!FindVerb(step, verb)) {
     std::string names;
     for (auto& [n, _] : kVerbs) names += (names.empty() ? "" : ", ") + std::string(n);

@@ -135,7 +135,9 @@ TEST_F(BoundListTest, EntriesThatCannotRunAreLoadErrors) {
   };
   for (const Case& c : {Case{R"({"wait":-1})", "wait"}, Case{R"({"wait":"soon"})", "wait"},
                         Case{R"({"target":"c","unknownKey":1})", "every entry needs"},
-                        Case{R"({"target":"ghost","action":"Note"})", "does not resolve"}, Case{"3", "object"}}) {
+                        Case{R"({"target":"ghost","action":"Note"})", "does not resolve"}, Case{"3", "object"},
+                        Case{R"({"target":"c","action":"Note","arg":["x"]})", "unknown key \"arg\""},
+                        Case{R"({"wait":1,"then":2})", "unknown key \"then\""}}) {
     errors.clear();
     Build(std::string("[") + c.step + R"(,{"target":"c","action":"Note","args":["ok"]}])");
     ASSERT_EQ(errors.size(), 1u) << c.step;

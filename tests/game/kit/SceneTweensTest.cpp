@@ -145,6 +145,10 @@ TEST_F(SceneTweensTest, AStepThatCannotRunIsALoadErrorNamingWhy) {
       {R"({"tween": "fade", "target": "t", "by": -1, "duration": 1})", "fade needs"},
       {R"({"tween": "punch", "target": "t", "to": [1, 0], "duration": 1})", "punch needs"},
       {R"({"tween": "moveX", "target": "ghost", "to": 1, "duration": 1})", "does not resolve"},
+      {R"({"tween": "moveX", "target": "t", "to": 1, "duration": 1, "easing": "Linear"})", "unknown key \"easing\""},
+      {R"({"add": "held", "to": 2})", "unknown key \"to\""},
+      {R"({"set": "", "to": 2})", "takes a name"},
+      {R"({"test": "held >="})", "number is missing"},
   };
   for (const Case& c : cases) {
     log.lines.clear();
