@@ -4,6 +4,7 @@
 //   yl::Tweens::Move(tr, {3, 0, 0}, 0.5f)->SetEase(yl::Ease::OutBack)->OnComplete([] {...});
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -20,6 +21,8 @@ constexpr Ease kDefaultEase = Ease::OutQuad;
 // Eased fraction for t in [0,1]. Back eases overshoot; flash eases flicker between the ends
 // (an odd number of flashes, so they end at 1).
 float Evaluate(Ease e, float t, float overshoot = 1.70158f);
+// An easing by its name ("OutCubic", "Linear", "Unset"...); false for an unknown name.
+bool EaseByName(const std::string& name, Ease& out);
 
 enum class LoopType { Restart, Yoyo, Incremental };
 
