@@ -157,7 +157,7 @@ bool RainEffect::InvokeAction(const std::string& action, const std::vector<std::
 bool RainEffect::DriverGet(const std::string& name, std::string& out) const {
   if (name == "raining") out = raining_ ? "true" : "false";
   else if (name == "intensity") out = fmt::format("{:g}", intensity);
-  else if (name == "alpha") out = fmt::format("{:g}", alpha_);
+  else if (name == "fade") out = fmt::format("{:g}", alpha_);
   else if (name == "drops") out = std::to_string(particles ? particles->particleCount() : 0);
   else return false;
   return true;

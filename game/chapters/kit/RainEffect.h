@@ -48,7 +48,7 @@ class RainEffect : public yl::Component, public yl::IDriverQueryable {
   void OnDestroy() override;
   // "StartRain", "StopRain", "SetIntensity" v.
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
-  // raining, intensity, alpha, drops.
+  // raining, intensity, fade (0..1), drops.
   bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:

@@ -131,10 +131,11 @@ void TweenLift::Halt() {
 
 yl::Routine TweenLift::RideRoutine(std::vector<const Stop*> legs, int gen) {
   for (const Stop* s : legs) {
+    // It stands at its last stop through the wait and leaves it when the move begins.
     heading_ = s->name;
-    current_.clear();
     if (s->delay > 0) co_await yl::Seconds(s->delay);
     if (gen != gen_) co_return;
+    current_.clear();
     float dur = s->duration;
     if (auto* src = s->durationOf.Get(); src && src->clip()) dur = float(src->clip()->Length());
     yl::Vec3 to = StopPosition(*s, transform()->localPosition());

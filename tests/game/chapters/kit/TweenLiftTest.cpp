@@ -43,7 +43,10 @@ TEST_F(TweenLiftTest, ARideVisitsItsStopsInOrderAndReportsEachOnArrival) {
   ASSERT_TRUE(lift->Ride());
   float started = yl::Time::time;
   EXPECT_TRUE(lift->IsMoving());
-  Step(60 * 3);
+  // Through the wait it still stands at the bottom.
+  Step(15);
+  EXPECT_EQ(lift->CurrentStop(), "bottom");
+  Step(60 * 3 - 15);
   // Still on its way: half a second's wait, then three seconds up.
   EXPECT_TRUE(stops.empty());
   EXPECT_EQ(lift->Heading(), "top");
