@@ -139,6 +139,7 @@ yl::Routine TweenLift::RideRoutine(std::vector<const Stop*> legs, int gen) {
     float dur = s->duration;
     if (auto* src = s->durationOf.Get(); src && src->clip()) dur = float(src->clip()->Length());
     yl::Vec3 to = StopPosition(*s, transform()->localPosition());
+    OnDepartEvent.Invoke(s->name);
     s->onDepart.InvokeWith({s->name});
     leg_ = yl::Tweens::LocalMove(transform(), to, dur);
     if (s->ease != yl::Ease::Unset) leg_->SetEase(s->ease);

@@ -48,8 +48,8 @@ class TweenLift : public yl::Component, public yl::IDriverQueryable {
   float repeatInterval = 0;
   yl::Ref<RideCarrier> whenRidden;
 
-  // Code events: a stop reached (its name), a ride over.
-  yl::Event<const std::string&> OnStopReachedEvent;
+  // Code events: a leg's move begins (the stop it heads for), a stop reached, a ride over.
+  yl::Event<const std::string&> OnDepartEvent, OnStopReachedEvent;
   yl::Event<> OnRideEndEvent;
   yl::MyBindableEvent<std::string> onStopReached;
   yl::MyBindableEvent<> onRideEnd;

@@ -15,11 +15,12 @@ class TweenLiftTest : public KitTest {
       times.push_back(yl::Time::time);
     });
     ended = lift->OnRideEndEvent.Listen([this] { ++ends; });
+    departed = lift->OnDepartEvent.Listen([this](const std::string& s) { departs.push_back(s); });
   }
-  std::vector<std::string> stops;
+  std::vector<std::string> stops, departs;
   std::vector<float> times;
   int ends = 0;
-  yl::Subscription reached, ended;
+  yl::Subscription reached, ended, departed;
 };
 
 TEST_F(TweenLiftTest, ARideVisitsItsStopsInOrderAndReportsEachOnArrival) {
@@ -46,7 +47,9 @@ TEST_F(TweenLiftTest, ARideVisitsItsStopsInOrderAndReportsEachOnArrival) {
   // Through the wait it still stands at the bottom.
   Step(15);
   EXPECT_EQ(lift->CurrentStop(), "bottom");
+  EXPECT_TRUE(departs.empty());
   Step(60 * 3 - 15);
+  EXPECT_EQ(departs, std::vector<std::string>{"top"});
   // Still on its way: half a second's wait, then three seconds up.
   EXPECT_TRUE(stops.empty());
   EXPECT_EQ(lift->Heading(), "top");
