@@ -148,6 +148,12 @@ yl::Routine TweenLift::RideRoutine(std::vector<const Stop*> legs, int gen) {
     co_await yl::Until(arrived);
     if (gen != gen_) co_return;
     leg_.reset();
+    // Its tween killed by someone else: the lift stops where it is and reports nothing.
+    if (!leg->IsComplete()) {
+      moving_ = false;
+      heading_.clear();
+      co_return;
+    }
     current_ = s->name;
     heading_.clear();
     OnStopReachedEvent.Invoke(s->name);

@@ -70,6 +70,14 @@ TEST_F(TweenLiftTest, ARideVisitsItsStopsInOrderAndReportsEachOnArrival) {
   EXPECT_EQ(out, "door");
   lift->DriverGet("rides", out);
   EXPECT_EQ(out, "1");
+  // A ride whose tween someone else kills stops there, reporting no arrival.
+  ASSERT_TRUE(lift->GoTo("top"));
+  Step(60);
+  yl::Tweens::Kill(lift->transform());
+  Step(60 * 4);
+  EXPECT_FALSE(lift->IsMoving());
+  EXPECT_EQ(stops.size(), 2u);
+  EXPECT_EQ(ends, 1);
   // A ride through a stop it does not have moves nothing.
   EXPECT_FALSE(lift->Ride({"top", "roof"}));
   EXPECT_FALSE(lift->IsMoving());
