@@ -7,6 +7,7 @@
 
 #include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "game/world/PlayerCtrl.h"
@@ -24,11 +25,21 @@ void RideCarrier::ReadSettings(yl::SettingsReader& r) {
   onLeave.Read(r, "onLeave");
 }
 
-void RideCarrier::Start() {
+void RideCarrier::Start() { FindHero(); }
+
+void RideCarrier::FindHero() {
   hero_ = yl::FindObjectOfType<PlayerCtrl>(true);
   if (auto* h = hero_.Get()) {
     groundSub_ = h->OnUnderFootChangeUpdateEvent.Listen([this](yl::GameObject* g) { lastGround_ = g; });
   }
+}
+
+void RideCarrier::OnDisable() {
+  std::vector<yl::GameObject*> all;
+  for (auto& r : riders_)
+    if (r.go) all.push_back(r.go.Get());
+  for (auto* g : all) Leave(g);
+  riders_.clear();
 }
 
 PlayerCtrl* RideCarrier::Hero() const { return hero_.Get(); }
@@ -166,6 +177,8 @@ void RideCarrier::OnTriggerExit2D(yl::Collider2D* other) {
 
 void RideCarrier::LateUpdate() {
   std::erase_if(riders_, [](const Rider& r) { return !r.go; });
+  // A hero who came into the scene after the carrier is looked for now and then.
+  if (carryHero && !hero_ && yl::Time::frameCount % 30 == 0) FindHero();
   if (PlayerCtrl* h = Hero()) {
     bool on = HeroOnMe();
     const Rider* r = Find(h->gameObject());

@@ -54,6 +54,8 @@ class RideCarrier : public yl::Component, public yl::ICollisionHandler2D, public
   void ReadSettings(yl::SettingsReader& r) override;
   void Start() override;
   void OnEnable() override { havePose_ = false; }
+  // Switched off, it lets everything go: nobody is left held by a carrier that no longer moves.
+  void OnDisable() override;
   void LateUpdate() override;
   void OnDestroy() override;
   void OnCollisionEnter2D(const yl::Collision2D& c) override;
@@ -76,6 +78,7 @@ class RideCarrier : public yl::Component, public yl::ICollisionHandler2D, public
     bool wasSimulated = true;
   };
   PlayerCtrl* Hero() const;
+  void FindHero();
   bool HeroOnMe() const;
   Rider* Find(const yl::GameObject* go);
   const Rider* Find(const yl::GameObject* go) const;

@@ -116,6 +116,14 @@ TEST_F(RideCarrierTest, AnAttachedHeroIsHeldAtHisPointAndGetsHisBodyBackWhenTheC
   EXPECT_NEAR(hero->transform()->localScale().x, 0.5f, 1e-3f);
   // Gravity never pulled him while held.
   EXPECT_FALSE(hero->IsPlayerDown);
+  // Switched off, the fish lets him go; on again, it holds him no more.
+  fish->gameObject()->SetActive(false);
+  EXPECT_TRUE(hero->rigidbody2d->simulated());
+  EXPECT_TRUE(hero->IsCanMove);
+  fish->gameObject()->SetActive(true);
+  EXPECT_FALSE(fish->IsRiding(hero->gameObject()));
+  fish->Attach(hero->gameObject());
+  EXPECT_FALSE(hero->rigidbody2d->simulated());
   // The fish is gone: the hero is not, and he has his body and his stick back.
   yl::Destroy(fish->gameObject());
   Step(2);
