@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/render/RenderTweens.h"
 #include "game/fx/RendererGroups.h"
 #include "game/ui/UITween.h"
@@ -58,8 +59,12 @@ void FleeCreature::OnStart() {
 
 yl::Transform* FleeCreature::Watched() const {
   if (auto* w = watch.Get()) return w;
-  if (auto* h = yl::FindObjectOfType<PlayerCtrl>()) return h->transform();
-  return nullptr;
+  // The hero, looked up once (and now and then while there is none).
+  if (!hero_ && yl::Time::frameCount >= nextLookup_) {
+    hero_ = yl::FindObjectOfType<PlayerCtrl>();
+    nextLookup_ = yl::Time::frameCount + 30;
+  }
+  return hero_ ? hero_->transform() : nullptr;
 }
 
 std::vector<yl::Vec2> FleeCreature::Waypoints(yl::Vec2 start) const {

@@ -7,6 +7,7 @@
 //
 //   {"type": "FleeCreature", "fleeRange": 3, "path": ["hill", "far"], "speed": 5,
 //    "runAnimation": "run", "isBasePoseRight": false, "fadeOut": 1}
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/world/AI_Base.h"
 
+class PlayerCtrl;
 class SpriteRendererGroup;
 
 class FleeCreature : public AI_Base, public yl::IDriverQueryable {
@@ -84,5 +86,7 @@ class FleeCreature : public AI_Base, public yl::IDriverQueryable {
   yl::Ref<yl::SpriteRenderer> sprite_;
   yl::Ref<SpriteRendererGroup> group_;
   std::vector<yl::TweenPtr> tweens_;
+  mutable yl::Ref<PlayerCtrl> hero_;
+  mutable int64_t nextLookup_ = 0;
   bool fleeing_ = false, fled_ = false;
 };
