@@ -3,17 +3,17 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/chapters/kit/SceneTweens.h"
 #include "game/fx/RendererGroups.h"
-#include "tests/game/kit/KitFixture.h"
+#include "tests/game/chapters/kit/BindFixture.h"
 
 namespace {
 
 using yl::GameObject;
 
 // A target at (1, 2, 0.5) with two loose sprites below it, a group-faded one, and a bystander.
-class SceneTweensTest : public KitTest {
+class SceneTweensTest : public BindTest {
  protected:
   void SetUp() override {
-    KitTest::SetUp();
+    BindTest::SetUp();
     Load(R"({"objects": [
       {"id": "t", "name": "T", "position": [1, 2, 0.5], "children": [
         {"name": "S1", "components": [{"type": "SpriteRenderer"}]},

@@ -4,7 +4,7 @@
 #include "game/chars/GlyphDrop.h"
 #include "game/chars/SingleCharController.h"
 #include "game/world/Interactable_Object.h"
-#include "tests/game/kit/KitFixture.h"
+#include "tests/game/chapters/kit/BindFixture.h"
 
 namespace {
 
@@ -34,10 +34,10 @@ TEST(DropDecisionTest, TheTargetIsAskedFirstAndTheReleaseDecidesTheRest) {
 }
 
 // A glyph of 破 lifted out of the strip, linked to the pebble it came from, over the stone.
-class DropPathTest : public KitTest {
+class DropPathTest : public BindTest {
  protected:
   void SetUp() override {
-    KitTest::SetUp();
+    BindTest::SetUp();
     Load(R"({"objects": [
       {"id": "stone", "name": "Stone", "components": [{"type": "Interactable_DropObject", "dropStrs": ["木", "破"],
         "OnSuccessDrop": [{"add": "atOnce"}], "OnSuccessDropWord": [{"when": "破"}, {"add": "broken"}],

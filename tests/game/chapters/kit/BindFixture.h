@@ -6,7 +6,7 @@
 #include "tests/game/core/GameFixture.h"
 
 // Bound lists read straight from text, their targets named by the objects' ids in a loaded scene.
-class KitTest : public GameTest {
+class BindTest : public GameTest {
  protected:
   // Reads `steps` (a JSON list) into `ev`, resolving ids against the loaded objects.
   void Bind(yl::BindableEvent& ev, const std::string& steps) {

@@ -1,11 +1,11 @@
 #include "engine/render/Light2D.h"
 #include "game/chapters/kit/Flier.h"
 #include "game/chapters/kit/LightStates.h"
-#include "tests/game/kit/KitFixture.h"
+#include "tests/game/chapters/kit/BindFixture.h"
 
 namespace {
 
-class ActorsTest : public KitTest {};
+class ActorsTest : public BindTest {};
 
 TEST_F(ActorsTest, ALightStepsBetweenItsStatesFromWhereverItIs) {
   Load(R"({"objects": [{"id": "l", "name": "L", "components": [

@@ -1,5 +1,5 @@
 #include "game/chapters/kit/ChapterStore.h"
-#include "tests/game/kit/KitFixture.h"
+#include "tests/game/chapters/kit/BindFixture.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ TEST(StoreConditionTest, ConditionsReadAsWrittenAndMistakesAreNamed) {
 }
 
 // A store, a gate that opens once when three are held and one that follows every change.
-class StoreTest : public KitTest {
+class StoreTest : public BindTest {
  protected:
   void Build() {
     Load(R"({"objects": [
