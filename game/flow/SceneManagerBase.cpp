@@ -150,14 +150,7 @@ void SceneManagerBase::QuitScene(std::function<void()> startAction, std::functio
   chapterfx::SetGlobalInput(false);
   if (auto* j = Joystick()) j->DisableInput();
   if (auto* a = Audio()) a->DoFadeAudioListenerVomule(1, 0, 1.4f);
-  if (auto* ui = UI_Manager::Current()) {
-    ui->Hide();
-    if (auto* tip = ui->ui_Tip.Get()) {
-      tip->Hide();
-      if (auto* t = dynamic_cast<UI_Tip*>(tip)) t->Dispose();
-    }
-    if (auto* d = ui->ui_Dialogue.Get()) d->Hide();
-  }
+  HidePanels();
   if (startAction) startAction();
   yl::Ref<SceneManagerBase> self(this);
   chapterfx::ScreenColorFade(this, {0, 0, 0, 0}, coverColor, 1.5f, [self, endCallback] {
@@ -165,7 +158,7 @@ void SceneManagerBase::QuitScene(std::function<void()> startAction, std::functio
   });
 }
 
-void SceneManagerBase::FinishExit(const std::function<void()>& endCallback) {
+void SceneManagerBase::DisposeSceneData() {
   if (auto* ui = UI_Manager::Current()) {
     if (auto* d = ui->ui_Dialogue.Get()) {
       if (d->IsActive()) d->Hide();
@@ -177,6 +170,21 @@ void SceneManagerBase::FinishExit(const std::function<void()>& endCallback) {
   if (auto* a = Audio()) a->Dispose();
   yl::Tweens::KillAll();
   if (auto* c = Panel()) c->Dispose();
+}
+
+void SceneManagerBase::HidePanels() {
+  if (auto* ui = UI_Manager::Current()) {
+    ui->Hide();
+    if (auto* tip = ui->ui_Tip.Get()) {
+      tip->Hide();
+      if (auto* t = dynamic_cast<UI_Tip*>(tip)) t->Dispose();
+    }
+    if (auto* d = ui->ui_Dialogue.Get()) d->Hide();
+  }
+}
+
+void SceneManagerBase::FinishExit(const std::function<void()>& endCallback) {
+  DisposeSceneData();
   if (endCallback) endCallback();
   LoadSceneByName(kStageSelectScene);
 }
@@ -230,8 +238,15 @@ void SceneManagerBase::RestartCurrentScene() {
   startRoutine = 0;
   openingOver_ = true;
   chapterfx::SetGlobalInput(false);
+  // The attempt that failed leaves nothing behind: its tips, talkers, strip and sounds go as on
+  // any way out, so the reloaded chapter starts as it did the first time.
+  HidePanels();
   std::string scene = GameUtility::GetCurrentSceneName();
-  auto reload = [scene] { LoadSceneByName(scene); };
+  yl::Ref<SceneManagerBase> self(this);
+  auto reload = [self, scene] {
+    if (self) self->DisposeSceneData();
+    LoadSceneByName(scene);
+  };
   auto* fade = yl::FindObjectOfType<ScreenFadeUI>(true);
   if (!fade || !fade->fadeUI || !fade->ScreenDoFade(0, 1, 1.5f, 0, {0, 0, 0, 1}, reload))
     yl::AttachTimer(this, 1.5f, reload);

@@ -85,6 +85,10 @@ class SceneManagerBase : public yl::Component, public yl::IDriverQueryable {
   yl::Routine Opening();
   void OnGlyphCloned(SingleCharController* glyph);
   void FinishExit(const std::function<void()>& endCallback);
+  // What every way out (and a restart) does: the in-scene UI and the tip and dialogue panels hidden,
+  // the tips forgotten; then, once the screen is covered, the scene's data disposed of.
+  void HidePanels();
+  void DisposeSceneData();
 
   bool awoken_ = false;
   bool quitting_ = false;
