@@ -148,7 +148,7 @@ class AnimationState {
 class TrackDone : public SignalAwait<TrackDone> {
  public:
   explicit TrackDone(TrackEntryPtr e) : e_(std::move(e)) {}
-  void Arm(detail::Waker wake) {
+  void Arm(Waker wake) {
     if (!e_) return;
     complete_ = e_->onComplete.Listen([this, wake](TrackEntry&) { Fire(true, wake); });
     end_ = e_->onEnd.Listen([this, wake](TrackEntry&) { Fire(false, wake); });
@@ -161,7 +161,7 @@ class TrackDone : public SignalAwait<TrackDone> {
   bool Take() const { return completed_ || (e_ && !e_->loop && e_->IsComplete()); }
 
  private:
-  void Fire(bool completed, const detail::Waker& wake) {
+  void Fire(bool completed, const Waker& wake) {
     if (fired_) return;
     fired_ = true;
     completed_ = completed;

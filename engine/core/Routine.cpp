@@ -121,7 +121,7 @@ void Walk(Phase ph) {
 
 }  // namespace
 
-void detail::Waker::operator()() const {
+void Waker::operator()() const {
   RoutinePromise* p = p_;
   if (!p || p->wait != WaitKind::Signal || p->signal != w_) return;
   RoutinePromise* root = p;

@@ -49,19 +49,21 @@ class SignalWait {
   ~SignalWait() = default;
 };
 
+}  // namespace detail
+
+// Handed to a SignalAwait when its routine suspends: calling it resumes the routine now if it
+// still waits there and its owner lets it run; otherwise the next walk decides (and drops the
+// routine when its owner is gone or inactive).
 class Waker {
  public:
   Waker() = default;
-  Waker(RoutinePromise* p, const SignalWait* w) : p_(p), w_(w) {}
-  // Resumes the routine now if it still waits on this and its owner lets it run; otherwise the
-  // next walk decides (and drops it when its owner is gone or inactive).
+  Waker(RoutinePromise* p, const detail::SignalWait* w) : p_(p), w_(w) {}
   void operator()() const;
 
  private:
   RoutinePromise* p_ = nullptr;
-  const SignalWait* w_ = nullptr;
+  const detail::SignalWait* w_ = nullptr;
 };
-}  // namespace detail
 
 class Routine {
  public:
@@ -159,7 +161,7 @@ class SignalAwait : public detail::SignalWait {
     auto& p = h.promise();
     p.wait = WaitKind::Signal;
     p.signal = this;
-    Self().Arm(detail::Waker(&p, this));
+    Self().Arm(Waker(&p, this));
   }
   decltype(auto) await_resume() {
     Self().Disarm();
@@ -207,7 +209,7 @@ class NextEvent : public SignalAwait<NextEvent<Args...>> {
   using Filter = std::function<bool(Args...)>;
   NextEvent(Event<Args...>& ev, Filter filter) : ev_(&ev), filter_(std::move(filter)) {}
 
-  void Arm(detail::Waker wake) {
+  void Arm(Waker wake) {
     Event<Args...>* ev = std::exchange(ev_, nullptr);
     if (!ev) return;
     sub_ = ev->Listen([this, wake](Args... a) {

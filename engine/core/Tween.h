@@ -154,7 +154,7 @@ class Tweens {
 class TweenDone : public SignalAwait<TweenDone> {
  public:
   explicit TweenDone(TweenPtr t) : t_(std::move(t)) {}
-  void Arm(detail::Waker) {}
+  void Arm(Waker) {}
   bool Poll(WaitPhase ph) const { return ph != WaitPhase::Fixed && (!t_ || t_->IsComplete() || !t_->IsActive()); }
   void Disarm() {}
   bool Take() const { return t_ && t_->IsComplete(); }
