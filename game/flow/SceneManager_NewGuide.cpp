@@ -1,7 +1,6 @@
 #include "game/flow/SceneManager_NewGuide.h"
 
 #include "engine/core/Registry.h"
-#include "engine/core/Timer.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/prefs/Prefs.h"

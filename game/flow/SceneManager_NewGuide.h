@@ -3,7 +3,6 @@
 // announced by a message and the pointing hand, with only that step's objects taking input.
 // The steps are one routine that awaits each step's event in turn. Completing it once stores
 // "kNewPlayer"; later runs pass straight on to stage selection.
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
