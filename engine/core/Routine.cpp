@@ -179,6 +179,22 @@ void SecondsRealtime::await_suspend(Routine::Handle h) const {
   SetWait(h, WaitKind::SecondsRealtime);
   h.promise().until = Time::unscaledTime + s;
 }
+void Seconds::Arm(Waker) {
+  until_ = Time::time + s;
+  setFrame_ = Time::frameCount;
+}
+bool Seconds::Poll(WaitPhase ph) const {
+  return ph == WaitPhase::Update && Time::frameCount > setFrame_ && Time::time >= until_;
+}
+void SecondsRealtime::Arm(Waker) {
+  until_ = Time::unscaledTime + s;
+  setFrame_ = Time::frameCount;
+}
+bool SecondsRealtime::Poll(WaitPhase ph) const {
+  return ph == WaitPhase::Update && Time::frameCount > setFrame_ && Time::unscaledTime >= until_;
+}
+void Until::Arm(Waker) { setFrame_ = Time::frameCount; }
+bool Until::Poll(WaitPhase ph) const { return ph == WaitPhase::Update && Time::frameCount > setFrame_ && pred && pred(); }
 void Until::await_suspend(Routine::Handle h) {
   SetWait(h, WaitKind::Until);
   h.promise().pred = std::move(pred);

@@ -9,7 +9,7 @@
 //   SingleCharController* g = co_await yl::Next(strip->OnClickToCenterEvent);
 //   co_await yl::Next(hero->OnEndItemTalkEvent, [](const std::string&, int id) { return id == kLine; });
 // Tweens and skeleton tracks: co_await yl::Done(tween) / yl::Done(trackEntry) (Tween.h,
-// AnimationState.h).
+// AnimationState.h). The first of several: co_await yl::FirstOf(yl::Next(ev), yl::Seconds(5)).
 //
 // Compiler note: GCC 12 destroys a lambda temporary written inside a co_await expression twice.
 // A predicate that captures anything with a destructor (a Ref, a string, a shared_ptr) must be
@@ -128,20 +128,44 @@ struct WaitBase {
 struct NextFrame : WaitBase { void await_suspend(Routine::Handle h) const; };
 struct EndOfFrame : WaitBase { void await_suspend(Routine::Handle h) const; };
 struct NextFixedStep : WaitBase { void await_suspend(Routine::Handle h) const; };
+// Seconds, SecondsRealtime and Until may also be parts of FirstOf (Arm, Poll, Disarm, Take).
 struct Seconds : WaitBase {
   float s;
   explicit Seconds(float sec) : s(sec) {}
   void await_suspend(Routine::Handle h) const;
+  void Arm(Waker);
+  bool Poll(WaitPhase ph) const;
+  void Disarm() {}
+  void Take() {}
+
+ private:
+  float until_ = 0;
+  int64_t setFrame_ = 0;
 };
 struct SecondsRealtime : WaitBase {
   float s;
   explicit SecondsRealtime(float sec) : s(sec) {}
   void await_suspend(Routine::Handle h) const;
+  void Arm(Waker);
+  bool Poll(WaitPhase ph) const;
+  void Disarm() {}
+  void Take() {}
+
+ private:
+  float until_ = 0;
+  int64_t setFrame_ = 0;
 };
 struct Until : WaitBase {
   std::function<bool()> pred;
   explicit Until(std::function<bool()> p) : pred(std::move(p)) {}
   void await_suspend(Routine::Handle h);
+  void Arm(Waker);
+  bool Poll(WaitPhase ph) const;
+  void Disarm() {}
+  void Take() {}
+
+ private:
+  int64_t setFrame_ = 0;
 };
 struct While : WaitBase {
   std::function<bool()> pred;
@@ -236,6 +260,45 @@ class NextEvent : public SignalAwait<NextEvent<Args...>> {
 template <class... Args>
 NextEvent<Args...> Next(Event<Args...>& ev, std::type_identity_t<std::function<bool(Args...)>> filter = nullptr) {
   return NextEvent<Args...>(ev, std::move(filter));
+}
+
+// co_await yl::FirstOf(a, b, ...) goes on when the first of its waits does and gives that one's
+// index (the earlier one when two end together); the others are dropped with it.
+//   if (co_await yl::FirstOf(yl::Next(stone->OnSuccessDropEvent), yl::Seconds(10)) == 1) ShowHint();
+// Parts: yl::Next, yl::Done, yl::Seconds, yl::SecondsRealtime, yl::Until; an event's arguments
+// are not delivered through FirstOf.
+template <class... W>
+class FirstOfAwait : public SignalAwait<FirstOfAwait<W...>> {
+ public:
+  explicit FirstOfAwait(W... parts) : parts_(std::move(parts)...) {}
+  void Arm(Waker wake) {
+    std::apply([&](auto&... p) { (p.Arm(wake), ...); }, parts_);
+  }
+  bool Poll(WaitPhase ph) {
+    if (winner_ < 0) winner_ = Find(ph);
+    return winner_ >= 0;
+  }
+  void Disarm() {
+    std::apply([](auto&... p) { (p.Disarm(), ...); }, parts_);
+  }
+  size_t Take() {
+    if (winner_ < 0) winner_ = Find(WaitPhase::Update);  // woken by a part's callback
+    return winner_ < 0 ? 0 : size_t(winner_);
+  }
+
+ private:
+  int Find(WaitPhase ph) {
+    int found = -1, i = 0;
+    std::apply([&](auto&... p) { ((found < 0 && p.Poll(ph) ? found = i : 0, ++i), ...); }, parts_);
+    return found;
+  }
+  std::tuple<W...> parts_;
+  int winner_ = -1;
+};
+
+template <class... W>
+FirstOfAwait<std::decay_t<W>...> FirstOf(W&&... parts) {
+  return FirstOfAwait<std::decay_t<W>...>(std::forward<W>(parts)...);
 }
 
 using RoutineId = uint64_t;

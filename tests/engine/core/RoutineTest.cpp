@@ -344,3 +344,37 @@ TEST_F(EventAwaitTest, TweenDoneSaysWhetherTheTweenCompleted) {
     EXPECT_EQ(frames, c.frames) << "goes on in the frame the tween ends";
   }
 }
+
+TEST_F(EventAwaitTest, FirstOfGoesOnWithTheFirstOfItsWaitsAndDropsTheRest) {
+  struct Case {
+    const char* name;
+    std::function<void()> act;  // after 6 frames
+    size_t winner;
+    int frames;
+  };
+  bool flag = false;
+  std::vector<Case> cases = {
+      {"the event", [this] { src->ping.Invoke(); }, 0, 6},
+      {"the timeout", nullptr, 1, 30},
+      {"the condition", [&flag] { flag = true; }, 2, 7},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    flag = false;
+    size_t winner = 99;
+    int frames = 0;
+    auto waiter = [](Source* s, bool& flag, size_t& w) -> Routine {
+      w = co_await FirstOf(Next(s->ping), Seconds(0.5f), Until([&flag] { return flag; }));
+    };
+    StartRoutine(host, waiter(src, flag, winner));
+    ASSERT_EQ(src->ping.ListenerCount(), 1u);
+    while (winner == 99 && frames < 120) {
+      ++frames;
+      Step();
+      if (frames == 6 && c.act) c.act();
+    }
+    EXPECT_EQ(winner, c.winner);
+    EXPECT_EQ(frames, c.frames);
+    EXPECT_EQ(src->ping.ListenerCount(), 0u) << "the event's listener goes with the others";
+  }
+}
