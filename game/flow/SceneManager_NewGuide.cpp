@@ -246,9 +246,9 @@ void SceneManager_NewGuide::ToEndPosAndLoadNextScene() {
 }
 
 yl::Routine SceneManager_NewGuide::Sequence() {
-  PlayerCtrl* hero = Hero();
+  yl::Ref<PlayerCtrl> hero(Hero());
   CharsManager* cm = charsManager.Get();
-  if (!Present(hero, "the hero") || !Present(inter_zhuo.Get(), "inter_zhuo") || !Present(cm, "charsManager") ||
+  if (!Present(hero.Get(), "the hero") || !Present(inter_zhuo.Get(), "inter_zhuo") || !Present(cm, "charsManager") ||
       !Present(cm->charsMgr_Bottom.Get(), "the strip") || !Present(cm->charsMgr_Center.Get(), "the centre"))
     co_return;
   CharsManager_Bottom* strip = cm->charsMgr_Bottom.Get();
@@ -278,7 +278,7 @@ yl::Routine SceneManager_NewGuide::Sequence() {
   // 2. The desk is dropped on its place and the room comes into view.
   co_await yl::Next(inter_zhuo->OnDragByUIHasAreaEvent);
   step_ = 2;
-  inter_zhuo->CanInteractable = false;
+  if (auto* desk = inter_zhuo.Get()) desk->CanInteractable = false;
   if (auto* area = zhuoArea.Get()) area->SetActive(false);
   PlaySound(audioDesk);
   if (auto* w = windLoopAudiosource.Get()) {
@@ -313,6 +313,7 @@ yl::Routine SceneManager_NewGuide::Sequence() {
   if (auto* d = Dialogue()) d->ShowDialogue(kFirstReading);
 
   // 4. The reading is over: the brush is wanted.
+  if (!hero) co_return;
   co_await yl::Next(hero->OnEndItemTalkEvent, lineEnds(kLastReadingLine));
   step_ = 4;
   if (auto* w = liaomuWrite.Get()) w->SetAnimation(0, "idle", true);
@@ -396,6 +397,7 @@ yl::Routine SceneManager_NewGuide::Sequence() {
   }
 
   // 13. The hero writes, the butterfly comes, and he stands up.
+  if (!hero) co_return;
   co_await yl::Next(hero->OnEndItemTalkEvent, lineEnds(kWriting));
   if (auto* w = liaomuWrite.Get()) w->SetTimeScale(0.6f);
   co_await yl::Seconds(0.05f);
@@ -411,9 +413,10 @@ yl::Routine SceneManager_NewGuide::Sequence() {
   PlayCustomDialogue(kLookOutside);
 
   // 14. Walking, by joystick on a phone and by keys elsewhere.
+  if (!hero) co_return;
   co_await yl::Next(hero->OnEndItemTalkEvent, lineEnds(kLookOutside));
   step_ = 14;
-  hero->IsForceMove = false;
+  if (hero) hero->IsForceMove = false;
   if (MobileMessages()) {
     PlayHandAnimation("tip_walk");
     if (auto* j = Joystick()) j->isInteractable = true;
