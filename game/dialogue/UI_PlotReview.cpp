@@ -57,12 +57,12 @@ void UI_PlotReview::Dispose() {
   plotCount_ = 0;
 }
 
-void UI_PlotReview::ShowPanel(bool, Action) {
-  if (auto* g = cg.Get()) UGUIExtension::DOFade(g, 1, 0.2f, true);
+void UI_PlotReview::ShowPanel(bool immediate, Action callback) {
+  FadePanel(cg.Get(), true, kFadeDuration, immediate, std::move(callback));
 }
 
-void UI_PlotReview::HidePanel(bool, Action) {
-  if (auto* g = cg.Get()) UGUIExtension::DOFade(g, 0, 0.2f, false);
+void UI_PlotReview::HidePanel(bool immediate, Action callback) {
+  FadePanel(cg.Get(), false, kFadeDuration, immediate, std::move(callback));
 }
 
 bool UI_PlotReview::InvokeAction(const std::string& action, const std::vector<std::string>&) {

@@ -142,12 +142,15 @@ void UI_Tip::PlayTipSound(bool setFlag) {
 
 void UI_Tip::AddHelpTip(int tipID, bool isPlayAudio) {
   if (std::find(list_Removedtip.begin(), list_Removedtip.end(), tipID) != list_Removedtip.end()) return;
-  if (auto it = dict_HelpTipDatas.find(tipID); it != dict_HelpTipDatas.end()) {
-    bool there = std::any_of(listHelptips.begin(), listHelptips.end(), [&](auto& h) { return h.tipID == tipID; });
-    if (!there) listHelptips.push_back(it->second);
-  } else {
+  auto it = dict_HelpTipDatas.find(tipID);
+  if (it == dict_HelpTipDatas.end()) {
+    // Nothing was added, so the help button keeps its state: lit with nothing behind it, it
+    // would open an empty panel.
     yl::LogError("提示字典中不存在这个id:{0}", tipID);
+    return;
   }
+  bool there = std::any_of(listHelptips.begin(), listHelptips.end(), [&](auto& h) { return h.tipID == tipID; });
+  if (!there) listHelptips.push_back(it->second);
   SetBtnHelpCanInteract(true);
   if (isPlayAudio && !isPlaySceneAudioClip && !isPlayTipAudioClip) PlayTipSound(true);
 }
@@ -240,22 +243,30 @@ void UI_Tip::ShowSceneTip(int ID, bool isPlayAudio) {
     }
 }
 
-void UI_Tip::ShowPanel(bool, Action) { HoldHero(true); }
+// The tip box itself fades in with its text (ShowTipHeadIcon), so showing is done at once.
+void UI_Tip::ShowPanel(bool, Action callback) {
+  HoldHero(true);
+  if (callback) callback();
+}
 
-void UI_Tip::HidePanel(bool, Action) {
+void UI_Tip::HidePanel(bool immediate, Action callback) {
   HoldHero(false);
   if (auto* t = dialogText.Get()) t->StopTweener();
   OnHelpTipPlaneStateEvent.Invoke(false);
-  if (auto* cg = CG_HelpTip.Get()) {
-    if (!uiutil::Approximately(cg->alpha, 0)) UGUIExtension::DOFade(cg, 0, 0.2f, false);
-    else UGUIExtension::SetCanvasGroup(cg, {}, false, false);
+  yl::CanvasGroup* cg = CG_HelpTip.Get();
+  if (cg && uiutil::Approximately(cg->alpha, 0)) {
+    UGUIExtension::SetCanvasGroup(cg, {}, false, false);
+    cg = nullptr;  // nothing to fade
   }
+  FadePanel(cg, false, kFadeDuration, immediate, std::move(callback));
 }
 
 void UI_Tip::Dispose() {
   list_Removedtip.clear();
   listHelptips.clear();
   listUnlockHelpTip.clear();
+  currentTipItem = {};
+  hasCurrentTip = false;
   SetBtnHelpCanInteract(false);
 }
 

@@ -18,6 +18,7 @@
 #include "game/flow/Global_UIManager.h"
 #include "game/flow/ScreenFadeUI.h"
 #include "game/handbook/AchievementRules.h"
+#include "game/handbook/UI_Handbook_Achievement.h"
 #include "game/save/GameDataManager.h"
 #include "game/ui/UI_Manager.h"
 #include "game/world/JoyStickManager.h"
@@ -152,10 +153,7 @@ void SceneManagerBase::QuitScene(std::function<void()> startAction, std::functio
   if (auto* a = Audio()) a->DoFadeAudioListenerVomule(1, 0, 1.4f);
   if (auto* ui = UI_Manager::Current()) {
     ui->Hide();
-    if (auto* tip = ui->ui_Tip.Get()) {
-      tip->Hide();
-      if (auto* t = dynamic_cast<UI_Tip*>(tip)) t->Dispose();
-    }
+    CloseTipPanel();
     if (auto* d = ui->ui_Dialogue.Get()) d->Hide();
   }
   if (startAction) startAction();
@@ -163,6 +161,14 @@ void SceneManagerBase::QuitScene(std::function<void()> startAction, std::functio
   chapterfx::ScreenColorFade(this, {0, 0, 0, 0}, coverColor, 1.5f, [self, endCallback] {
     if (self) self->FinishExit(endCallback);
   });
+}
+
+void SceneManagerBase::CloseTipPanel() {
+  auto* ui = UI_Manager::Current();
+  if (auto* tip = ui ? ui->Tip<UI_Tip>() : nullptr) {
+    tip->Hide();
+    tip->Dispose();
+  }
 }
 
 void SceneManagerBase::FinishExit(const std::function<void()>& endCallback) {
@@ -181,6 +187,8 @@ void SceneManagerBase::FinishExit(const std::function<void()>& endCallback) {
   LoadSceneByName(kStageSelectScene);
 }
 
+// One write (and so one upload) per finish: the achievement's report saves when it moves the
+// record; otherwise the chapter's own record is saved here.
 void SceneManagerBase::RecordProgress() {
   GameDataManager* dm = Data();
   if (!dm) {
@@ -188,17 +196,9 @@ void SceneManagerBase::RecordProgress() {
     return;
   }
   dm->GameData.playingStage = stageIndex;
-  int progress = 0;
-  for (const auto& a : dm->GameData.list_achievements)
-    if (a.ID == kFurthestChapterAchievement) progress = a.progress;
-  if (progress < stageIndex) {
-    if (setAchievementData) {
-      setAchievementData(kFurthestChapterAchievement, stageIndex);
-      return;
-    }
-    // The page's own rules, so an unlock made here takes its place in the unlock order too.
-    AchievementRules::SetProgress(dm->GameData, kFurthestChapterAchievement, stageIndex);
-  }
+  const AchievementData* furthest = AchievementRules::Find(dm->GameData, kFurthestChapterAchievement);
+  if ((!furthest || furthest->progress < stageIndex) && Achievements::Report(kFurthestChapterAchievement, stageIndex))
+    return;
   dm->SaveData();
 }
 
@@ -230,6 +230,8 @@ void SceneManagerBase::RestartCurrentScene() {
   startRoutine = 0;
   openingOver_ = true;
   chapterfx::SetGlobalInput(false);
+  // The tip panel outlives the scene: the next attempt starts without this one's hints.
+  CloseTipPanel();
   std::string scene = GameUtility::GetCurrentSceneName();
   auto reload = [scene] { LoadSceneByName(scene); };
   auto* fade = yl::FindObjectOfType<ScreenFadeUI>(true);

@@ -40,10 +40,6 @@ class SceneManagerBase : public yl::Component, public yl::IDriverQueryable {
   yl::RoutineId startRoutine = 0;
   std::vector<std::string> cantTransObjWords;
 
-  // The achievement page reports progress through this when it is there; without it the record
-  // of the save is updated directly.
-  static inline std::function<void(int id, int progress)> setAchievementData;
-
   // The chapter script of the loaded scene, or null.
   static SceneManagerBase* Ins();
 
@@ -85,6 +81,8 @@ class SceneManagerBase : public yl::Component, public yl::IDriverQueryable {
   yl::Routine Opening();
   void OnGlyphCloned(SingleCharController* glyph);
   void FinishExit(const std::function<void()>& endCallback);
+  // Hides the tip panel and forgets this visit's hints.
+  void CloseTipPanel();
 
   bool awoken_ = false;
   bool quitting_ = false;

@@ -314,18 +314,18 @@ bool UI_Handbook_Achievement::IsUnlock(int ID) const {
   return a && a->IsUnlock();
 }
 
-void UI_Handbook_Achievement::SetAchievementData(int ID, int progress) {
+bool UI_Handbook_Achievement::SetAchievementData(int ID, int progress) {
   GameData* d = Data();
   if (!d) {
     LLog::LogError(fmt::format("成就 {} 无法记录: 没有存档", ID));
-    return;
+    return false;
   }
   switch (AchievementRules::SetProgress(*d, ID, progress)) {
     case AchievementRules::Report::Missing:
       LLog::LogError(fmt::format("存档里没有成就 {}", ID));
-      return;
+      return false;
     case AchievementRules::Report::Frozen:
-      return;
+      return false;
     case AchievementRules::Report::Unlocked:
       UnLockAchievement(ID);
       break;
@@ -334,6 +334,7 @@ void UI_Handbook_Achievement::SetAchievementData(int ID, int progress) {
       break;
   }
   Save();
+  return true;
 }
 
 const yl::Sprite* UI_Handbook_Achievement::IconFor(int id, bool unlocked) const {
@@ -514,27 +515,23 @@ void UI_Handbook_Achievement::CloseViewer() {
   if (auto* v = cg_words.Get()) UGUIExtension::DOFade(v, 0, 0.1f, false);
 }
 
-void UI_Handbook_Achievement::ShowPanel(bool, Action) {
+void UI_Handbook_Achievement::ShowPanel(bool immediate, Action callback) {
   OnClickAchievementEvent.Invoke();
   gameObject()->SetActive(true);
-  if (auto* cg = cg_Panel.Get()) UGUIExtension::DOFade(cg, 1, 0.2f, true);
+  FadePanel(cg_Panel.Get(), true, kFadeDuration, immediate, std::move(callback));
   UpdateCardView();
   for (auto& c : cards)
     if (c) c->Show();
 }
 
-void UI_Handbook_Achievement::HidePanel(bool, Action) {
+void UI_Handbook_Achievement::HidePanel(bool immediate, Action callback) {
   for (auto& c : cards)
     if (c) c->Hide();
   if (auto* v = cg_words.Get()) SetGroup(v, 0, false);
-  auto* cg = cg_Panel.Get();
-  if (!cg) {
-    gameObject()->SetActive(false);
-    return;
-  }
   yl::Ref<UI_Handbook_Achievement> self(this);
-  UGUIExtension::DOFade(cg, 0, 0.2f, false)->OnComplete([self] {
+  FadePanel(cg_Panel.Get(), false, kFadeDuration, immediate, [self, callback] {
     if (self && !self->IsActive()) self->gameObject()->SetActive(false);
+    if (callback) callback();
   });
 }
 
@@ -588,19 +585,18 @@ bool UI_Handbook_Achievement::DriverGet(const std::string& name, std::string& ou
 
 // ---------------------------------------------------------------- reports from anywhere
 
-void Achievements::Report(int id, int progress) {
-  if (auto* page = UI_Handbook_Achievement::Current()) {
-    page->SetAchievementData(id, progress);
-    return;
-  }
+bool Achievements::Report(int id, int progress) {
+  if (auto* page = UI_Handbook_Achievement::Current()) return page->SetAchievementData(id, progress);
   auto* dm = yl::FindObjectOfType<GameDataManager>(true);
   if (!dm) {
     LLog::LogError(fmt::format("成就 {} 无法记录: 没有存档", id));
-    return;
+    return false;
   }
   auto r = AchievementRules::SetProgress(dm->GameData, id, progress);
   if (r == AchievementRules::Report::Missing) LLog::LogError(fmt::format("存档里没有成就 {}", id));
-  if (r == AchievementRules::Report::Progressed || r == AchievementRules::Report::Unlocked) dm->SaveData();
+  if (r != AchievementRules::Report::Progressed && r != AchievementRules::Report::Unlocked) return false;
+  dm->SaveData();
+  return true;
 }
 
 bool Achievements::IsUnlock(int id) {

@@ -104,7 +104,8 @@ class UI_Handbook_Achievement : public UI_PanelBase, public yl::IDriverQueryable
   static UI_Handbook_Achievement* Current();
 
   const AchievementData* GetAchievementData(int ID) const;
-  void SetAchievementData(int ID, int progress);
+  // True when the report wrote the save (or tried to); a missing or frozen record writes nothing.
+  bool SetAchievementData(int ID, int progress);
   bool IsUnlock(int ID) const;
   void UnLockAchievement(int ID);
   bool CheckQingpuIsGet(int qingpuID) const;
@@ -136,7 +137,8 @@ class UI_Handbook_Achievement : public UI_PanelBase, public yl::IDriverQueryable
 // Progress reports from anywhere: through the page when there is one, else straight into the
 // save record (no effect, the next page to open shows it).
 struct Achievements {
-  static void Report(int id, int progress);
+  // True when the report wrote the save (or tried to).
+  static bool Report(int id, int progress);
   static bool IsUnlock(int id);
   static int Progress(int id);
 };

@@ -32,12 +32,12 @@ void UI_Audio::OnChanveVolume(float value) {
   if (auto* am = AudioManager::Ins()) am->SetBgmVolume(uiutil::RoundToEven(value));
 }
 
-void UI_Audio::ShowPanel(bool, Action) {
-  if (auto* cg = cg_UI_SetVolume.Get()) UGUIExtension::DOFade(cg, 1, 0.3f, true);
+void UI_Audio::ShowPanel(bool immediate, Action callback) {
+  FadePanel(cg_UI_SetVolume.Get(), true, 0.3f, immediate, std::move(callback));
 }
 
-void UI_Audio::HidePanel(bool, Action) {
-  if (auto* cg = cg_UI_SetVolume.Get()) UGUIExtension::DOFade(cg, 0, 0.3f, false);
+void UI_Audio::HidePanel(bool immediate, Action callback) {
+  FadePanel(cg_UI_SetVolume.Get(), false, 0.3f, immediate, std::move(callback));
   if (auto* am = AudioManager::Ins()) {
     am->SaveBgmVolume();
     if (auto* s = sliderEffects.Get()) am->SetEffectsVolume(s->value(), true);

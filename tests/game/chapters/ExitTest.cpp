@@ -6,6 +6,15 @@ constexpr int kFrames15 = 90;  // the exit fade, 1.5 s
 
 class ChapterExitTest : public ChapterTest {};
 
+// Every write of the save reports its upload once: sent, copied to the local cloud folder, or not
+// possible without an SDK manager.
+int SaveWrites(LogCapture& log) {
+  int n = 0;
+  for (auto& [type, line] : log.lines)
+    n += line.find("存档未上传") != std::string::npos || line.find("上传存档") != std::string::npos;
+  return n;
+}
+
 // Finishing records the chapter at once (before the fade), raises the furthest chapter only
 // upwards, and leaves for stage selection when the fade is over.
 TEST_F(ChapterExitTest, FinishingRecordsTheChapterAndGoesToStageSelection) {
@@ -23,25 +32,17 @@ TEST_F(ChapterExitTest, FinishingRecordsTheChapterAndGoesToStageSelection) {
       {"the last chapter unlocks it", 5, 4, 5, 5, true},
       {"already unlocked stays as it was", 6, 5, 5, 5, true},
   };
-  // Through the achievement page's report, and straight on the record when nobody installed one.
-  const auto installed = SceneManagerBase::setAchievementData;
-  ASSERT_TRUE(installed) << "the chapters install their report";
-  struct Restore {
-    decltype(installed)& f;
-    ~Restore() { SceneManagerBase::setAchievementData = f; }
-  } restore{installed};
-  for (bool viaReport : {true, false})
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.name << (viaReport ? "" : ", no report installed"));
+    SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    SceneManagerBase::setAchievementData = viaReport ? installed : nullptr;
     GameData before = ChapterRecord(c.progress, c.target);
     if (c.progress == c.target) before.list_achievements[5].index = 1;  // 106, unlocked first
     Boot(before);
     Chapter({{"stageIndex", c.stageIndex}});
     RunOpening();
 
+    LogCapture log;
     ch->LoadNextScene();
     EXPECT_TRUE(ch->IsQuitting());
     EXPECT_FALSE(InputOn());
@@ -62,6 +63,7 @@ TEST_F(ChapterExitTest, FinishingRecordsTheChapterAndGoesToStageSelection) {
         if (x.ID == 106) x = {};
     EXPECT_EQ(rest, orig);
     EXPECT_EQ(dm->GameData, disk) << "the live record is the one on disk";
+    EXPECT_EQ(SaveWrites(log), 1) << "one write and one upload per finish";
 
     Step(kFrames15 - 3);
     EXPECT_FALSE(AtStageSelect()) << "left before the fade covered the screen";
