@@ -1,5 +1,7 @@
 #include "tests/game/chapters/ChapterFixture.h"
 
+#include "game/dialogue/UI_Tip.h"
+
 namespace {
 
 constexpr int kFrames15 = 90;  // the exit fade, 1.5 s
@@ -182,6 +184,39 @@ TEST_F(ChapterExitTest, ARestartReloadsTheChapterOnceAndWritesNothing) {
   ui->OnBackClickEvent.Invoke();
   Step(kFrames15 + 5);
   EXPECT_TRUE(AtStageSelect());
+}
+
+// The tip panel lives on with the UI root: a restarted attempt starts without the hints, the
+// withdrawn ids and the revealed solutions of the one before.
+TEST_F(ChapterExitTest, ARestartStartsWithoutTheLastAttemptsHints) {
+  Boot(ChapterRecord(3, 20));
+  yl::GameObject* go = yl::GameObject::Create("Tip");
+  go->transform()->SetParent(ui->transform());
+  auto* tip = go->AddComponent<UI_Tip>();
+  tip->useBlurBG = false;
+  tip->btnShowCg = yl::Ref<yl::CanvasGroup>(go->AddComponent<yl::CanvasGroup>());
+  tip->LoadTables(R"([{"tipID": 101001, "desc": "a"}, {"tipID": 101002, "desc": "b"}])", "[]");
+  ui->ui_Tip = yl::Ref<UI_PanelBase>(tip);
+  Chapter({});
+  RunOpening();
+  tip->AddHelpTip(101001);
+  tip->AddHelpTip(101002);
+  tip->RemoveHelpTip(101002);
+  tip->ShowHelpTip();
+  tip->OnBtnSolutionClick();
+  ASSERT_TRUE(tip->IsActive());
+  ch->RestartCurrentScene();
+  EXPECT_FALSE(tip->IsActive()) << "the panel closes with the attempt";
+  EXPECT_TRUE(tip->listHelptips.empty());
+  EXPECT_TRUE(tip->list_Removedtip.empty());
+  EXPECT_TRUE(tip->listUnlockHelpTip.empty());
+  EXPECT_FALSE(tip->BtnHelpCanInteract());
+  Step(kFrames15 + 5);
+  ch = yl::FindObjectOfType<TestChapter>(true);
+  ASSERT_TRUE(ch);
+  RunOpening();
+  tip->AddHelpTip(101002);
+  EXPECT_EQ(tip->listHelptips.size(), 1u) << "withdrawn in the last attempt only";
 }
 
 // With no save file yet, quitting creates none.
