@@ -16,6 +16,7 @@ class SingleCharController;
 
 class CharsManager : public MonoSingleton<CharsManager>, public yl::IDriverQueryable {
  public:
+  static constexpr bool kSceneService = true;
   yl::Event<SingleCharController*> OnCloneNewCharEvent;
   yl::Ref<yl::CanvasGroup> cg_panel;
   yl::Ref<CharsManager_Center> charsMgr_Center;

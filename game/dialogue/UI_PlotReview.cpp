@@ -15,7 +15,6 @@ void UI_PlotReview::Init() {
   if (auto* g = cg.Get()) UGUIExtension::SetCanvasGroup(g, 0.f, false, false);
   UI_Dialogue* dlg = nullptr;
   if (auto* root = UIMgr()) dlg = root->Dialogue<UI_Dialogue>();
-  if (!dlg) dlg = yl::FindObjectOfType<UI_Dialogue>(true);
   // One subscription however often the root starts up: each line makes one entry.
   if (dlg && listenedTo_.Get() != dlg) {
     if (auto* old = listenedTo_.Get()) old->OnDialogueEvent.Unsubscribe(listenId_);

@@ -15,6 +15,9 @@
 class TriggerEvent;
 class PlayerCtrl;
 class SingleCharController;
+class SceneUniversalMgr;
+class JoyStickManager;
+class CharsManager;
 
 class SceneManagerBase : public yl::Component, public yl::IDriverQueryable {
  public:
@@ -60,7 +63,8 @@ class SceneManagerBase : public yl::Component, public yl::IDriverQueryable {
   // From creation until control is handed back (the routine only starts on the first frame).
   bool IsOpening() const { return awoken_ && !openingOver_; }
 
-  // The hero of the scene (from the scene services), or null.
+  // The scene services and what they hold, or null.
+  SceneUniversalMgr* Services() const;
   PlayerCtrl* Hero() const;
 
   void Awake() override { AwakeBase(); }
@@ -89,6 +93,10 @@ class SceneManagerBase : public yl::Component, public yl::IDriverQueryable {
   bool openingOver_ = false;
   // Listeners on the UI root, the end zone and the character panel, dropped with the chapter.
   yl::Subscription backSub_, endZoneSub_, cloneSub_;
+  JoyStickManager* ServicesJoystick() const;
+  CharsManager* ServicesPanel() const;
+  mutable yl::Ref<SceneUniversalMgr> services_;
+  mutable bool servicesAsked_ = false;
 };
 
 // Screen fades of the global UI, or a plain wait with the same callback when there is none

@@ -33,12 +33,12 @@ StageReturnPlan StageReturnPlan::Make(int unlockStage, int playingStage, int but
 }
 
 GameData* StageSelectManager::LiveSave() {
-  if (auto* dm = yl::FindObjectOfType<GameDataManager>(true)) return &dm->GameData;
+  if (auto* dm = GameDataManager::Ins()) return &dm->GameData;
   return nullptr;
 }
 
 void StageSelectManager::Save() {
-  if (auto* dm = yl::FindObjectOfType<GameDataManager>(true)) dm->SaveData();
+  if (auto* dm = GameDataManager::Ins()) dm->SaveData();
 }
 
 void StageSelectManager::Start() {
@@ -66,7 +66,7 @@ void StageSelectManager::Start() {
   auto inputOn = [] {
     if (auto* g = Global_UIManager::Ins()) g->SetGlobalEventSystem(true);
   };
-  auto* fade = yl::FindObjectOfType<ScreenFadeUI>(true);
+  auto* fade = ScreenFadeUI::Ins();
   if (!fade || !fade->ScreenDoFade(1, 0, 2, -1, {0, 0, 0, 1}, inputOn)) inputOn();
 
   int unlockStage = 0, playingStage = -1;
@@ -145,10 +145,10 @@ void StageSelectManager::OnBtnStageClick(int index) {
   leavingTo_ = scene;
   if (auto* g = Global_UIManager::Ins()) g->SetGlobalEventSystem(false);
   auto load = [scene] {
-    if (auto* gm = yl::FindObjectOfType<GameManager>(true)) gm->LoadScene(scene);
+    if (auto* gm = GameManager::Ins()) gm->LoadScene(scene);
     else GameUtility::LoadScene(scene);
   };
-  auto* fade = yl::FindObjectOfType<ScreenFadeUI>(true);
+  auto* fade = ScreenFadeUI::Ins();
   if (!fade || !fade->ScreenDoFade(0, 1, 2, -1, {0, 0, 0, 1}, load)) yl::AttachTimer(this, 2, load);
   for (auto& b : btnLevels)
     if (b) b->DoEffect(false, 2);
@@ -157,8 +157,8 @@ void StageSelectManager::OnBtnStageClick(int index) {
 }
 
 void StageSelectManager::QuitLogin() {
-  if (auto* dm = yl::FindObjectOfType<GameDataManager>(true)) dm->CleanData();
-  if (auto* gm = yl::FindObjectOfType<GameManager>(true)) gm->LoadScene(LoginScene);
+  if (auto* dm = GameDataManager::Ins()) dm->CleanData();
+  if (auto* gm = GameManager::Ins()) gm->LoadScene(LoginScene);
   else GameUtility::LoadScene(LoginScene);
 }
 
@@ -175,7 +175,7 @@ void StageSelectManager::AskQuit() {
   if (!dw) return;
   if (auto* w = dw->ShowDialog2(quitQuestion, quitCancel, quitConfirm))
     w->SetBtnRightAction([] {
-      if (auto* gm = yl::FindObjectOfType<GameManager>(true)) gm->QuitGame();
+      if (auto* gm = GameManager::Ins()) gm->QuitGame();
       else yl::Engine::Get().Quit();
     });
 }

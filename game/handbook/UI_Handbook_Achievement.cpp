@@ -296,12 +296,12 @@ void UI_Handbook_Achievement::OnDestroy() {
 }
 
 GameData* UI_Handbook_Achievement::Data() {
-  if (auto* dm = yl::FindObjectOfType<GameDataManager>(true)) return &dm->GameData;
+  if (auto* dm = GameDataManager::Ins()) return &dm->GameData;
   return nullptr;
 }
 
 void UI_Handbook_Achievement::Save() {
-  if (auto* dm = yl::FindObjectOfType<GameDataManager>(true)) dm->SaveData();
+  if (auto* dm = GameDataManager::Ins()) dm->SaveData();
 }
 
 const AchievementData* UI_Handbook_Achievement::GetAchievementData(int ID) const {
@@ -459,8 +459,7 @@ void UI_Handbook_Achievement::Init() {
       if (auto* b = v->GetComponent<yl::Button>()) b->onClick.Subscribe([this] { CloseViewer(); }, this);
   }
   ABManager* ab = nullptr;
-  if (auto* gm = yl::FindObjectOfType<GameManager>(true)) ab = gm->AbManager();
-  if (!ab) ab = yl::FindObjectOfType<ABManager>(true);
+  if (auto* gm = GameManager::Ins()) ab = gm->AbManager();
   if (ab) {
     if (yl::AssetPackage* pkg = ab->LoadABSync(ABManager::achievement)) {
       auto a = pkg->ReadText("Achievement");
@@ -587,7 +586,7 @@ bool UI_Handbook_Achievement::DriverGet(const std::string& name, std::string& ou
 
 bool Achievements::Report(int id, int progress) {
   if (auto* page = UI_Handbook_Achievement::Current()) return page->SetAchievementData(id, progress);
-  auto* dm = yl::FindObjectOfType<GameDataManager>(true);
+  auto* dm = GameDataManager::Ins();
   if (!dm) {
     LLog::LogError(fmt::format("成就 {} 无法记录: 没有存档", id));
     return false;
@@ -600,13 +599,13 @@ bool Achievements::Report(int id, int progress) {
 }
 
 bool Achievements::IsUnlock(int id) {
-  auto* dm = yl::FindObjectOfType<GameDataManager>(true);
+  auto* dm = GameDataManager::Ins();
   const AchievementData* a = dm ? AchievementRules::Find(dm->GameData, id) : nullptr;
   return a && a->IsUnlock();
 }
 
 int Achievements::Progress(int id) {
-  auto* dm = yl::FindObjectOfType<GameDataManager>(true);
+  auto* dm = GameDataManager::Ins();
   const AchievementData* a = dm ? AchievementRules::Find(dm->GameData, id) : nullptr;
   return a ? a->progress : 0;
 }

@@ -28,7 +28,6 @@ void TriggerEvent::ReadSettings(yl::SettingsReader& r) {
 void TriggerEvent::Start() {
   if (!playerCtrl)
     if (auto* m = SceneUniversalMgr::Ins()) playerCtrl = m->playerCtrl;
-  if (!playerCtrl) playerCtrl = yl::FindObjectOfType<PlayerCtrl>();
 }
 
 yl::Collider2D* TriggerEvent::Collider2d() {

@@ -97,6 +97,7 @@ class DialoguePanel : public GameTest {
        {"id": "pr", "name": "Review", "components": [{"type": "RectTransform"}, {"type": "CanvasGroup"},
          {"type": "UI_PlotReview", "useBlurBG": false, "cg": "pr", "trans_scrollContent": "pr/Content"}],
         "children": [{"name": "Content", "components": [{"type": "RectTransform"}]}]}]},
+      {"name": "UIRoot", "components": [{"type": "UI_Manager", "ui_Dialogue": "dlg", "ui_PlotReview": "pr"}]},
       {"id": "qiu", "name": "Qiu", "components": [{"type": "TestTalker"}]},
       {"id": "liao", "name": "Liaomu", "components": [{"type": "TestTalker"}]}]})";
     ASSERT_TRUE(LoadScene("d", scene));

@@ -42,6 +42,7 @@ class SceneHelpers : public GameTest {
               {"type": "TextPlus"}]},
             {"id": "sol", "name": "Solution", "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "Button"}]},
             {"id": "hide", "name": "Hide", "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "Button"}]}]}]}]},
+      {"name": "Services", "components": [{"type": "SceneUniversalMgr"}]},
       {"id": "zoneA", "name": "ZoneA", "components": [{"type": "BoxCollider2D", "isTrigger": true}, {"type": "TriggerEvent"}]},
       {"id": "zoneB", "name": "ZoneB", "components": [{"type": "BoxCollider2D", "isTrigger": true}, {"type": "TriggerEvent"}]},
       {"id": "talker", "name": "Talker", "components": [{"type": "RoleTalkBase", "rolename": "Zu"}]},
