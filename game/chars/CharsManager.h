@@ -48,5 +48,5 @@ class CharsManager : public MonoSingleton<CharsManager>, public yl::IDriverQuery
   yl::Subscription dialogueSub_, tipSub_;
   void OnClickToCenter(SingleCharController* glyph);
   int cloneCount_ = 0;
-  int clickSub_ = -1;
+  yl::Subscription clickSub_;
 };

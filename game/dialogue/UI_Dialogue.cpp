@@ -32,11 +32,8 @@ void UI_Dialogue::Init() {
 
   // A later login runs Init again: one registration, one listener.
   RegisterUpdate();
-  if (!listening_)
-    if (auto* b = btnToNext.Get()) {
-      b->onClick.Subscribe([this] { ToNextDubbing(); }, this);
-      listening_ = true;
-    }
+  if (!nextSub_)
+    if (auto* b = btnToNext.Get()) nextSub_ = b->onClick.Listen([this] { ToNextDubbing(); });
 }
 
 void UI_Dialogue::LoadTable(const std::string& text) {

@@ -17,16 +17,12 @@ void UI_PlotReview::Init() {
   if (auto* root = UIMgr()) dlg = root->Dialogue<UI_Dialogue>();
   // One subscription however often the root starts up: each line makes one entry.
   if (dlg && listenedTo_.Get() != dlg) {
-    if (auto* old = listenedTo_.Get()) old->OnDialogueEvent.Unsubscribe(listenId_);
-    listenId_ = dlg->OnDialogueEvent.Subscribe(
-        [this](int, const std::string& name, const std::string& text) { AddPlot(name, text); }, this);
+    dialogueSub_ = dlg->OnDialogueEvent.Listen(
+        [this](int, const std::string& name, const std::string& text) { AddPlot(name, text); });
     listenedTo_ = yl::Ref<UI_Dialogue>(dlg);
   }
-  if (!bound_)
-    if (auto* b = btn_hide.Get()) {
-      b->onClick.Subscribe([this] { Hide(); }, this);
-      bound_ = true;
-    }
+  if (!hideSub_)
+    if (auto* b = btn_hide.Get()) hideSub_ = b->onClick.Listen([this] { Hide(); });
 }
 
 void UI_PlotReview::AddPlot(const std::string& roleName, const std::string& dialog) {

@@ -103,11 +103,10 @@ void UI_Tip::Init() {
       gm->AbManager()->UnloadAB(ABManager::tip, true);
     }
   }
-  if (bound_) return;
-  bound_ = true;
-  if (auto* b = btn_Show.Get()) b->onClick.Subscribe([this] { ShowHelpTip(); }, this);
-  if (auto* b = btn_Hide.Get()) b->onClick.Subscribe([this] { Hide(); }, this);
-  if (auto* b = btn_Solution.Get()) b->onClick.Subscribe([this] { OnBtnSolutionClick(); }, this);
+  if (!buttonSubs_.empty()) return;
+  if (auto* b = btn_Show.Get()) buttonSubs_.push_back(b->onClick.Listen([this] { ShowHelpTip(); }));
+  if (auto* b = btn_Hide.Get()) buttonSubs_.push_back(b->onClick.Listen([this] { Hide(); }));
+  if (auto* b = btn_Solution.Get()) buttonSubs_.push_back(b->onClick.Listen([this] { OnBtnSolutionClick(); }));
 }
 
 void UI_Tip::LoadTables(const std::string& helpText, const std::string& sceneText) {

@@ -45,20 +45,20 @@ void StageSelectManager::Start() {
   bool desktop = uiutil::IsDesktop();
   if (auto* b = btnUserCenter.Get()) {
     b->gameObject()->SetActive(!desktop);
-    b->onClick.Subscribe([] {
+    buttonSubs_.push_back(b->onClick.Listen([] {
       if (auto* gm = GameManager::Ins(); gm && gm->SDKManager())
         if (auto* sdk = gm->SDKManager()->SDK()) sdk->OpenUserCenter();
-    }, this);
+    }));
   }
   if (auto* b = btnQuit.Get()) {
     b->gameObject()->SetActive(desktop);
-    b->onClick.Subscribe([this] { AskQuit(); }, this);
+    buttonSubs_.push_back(b->onClick.Listen([this] { AskQuit(); }));
   }
   if (auto* b = btnDictionary.Get()) {
     if (desktop)
       if (auto* g = b->targetGraphic.Get())
         if (auto* rt = g->rectTransform()) rt->SetAnchoredPosition(desktopDictionaryPos);
-    b->onClick.Subscribe([this] { OpenHandbook(); }, this);
+    buttonSubs_.push_back(b->onClick.Listen([this] { OpenHandbook(); }));
   }
 
   yl::Audio::Mixer().SetListenerVolume(1);
@@ -115,7 +115,7 @@ void StageSelectManager::SetUpButtons() {
     item->SetImgSprite(stageSps[size_t(i)]);
     item->SetLocked(false);
     item->DoEffect(true, 2);
-    item->OnClick.Subscribe([this, i] { OnBtnStageClick(i); }, this);
+    buttonSubs_.push_back(item->OnClick.Listen([this, i] { OnBtnStageClick(i); }));
     btnLevels.emplace_back(item);
   }
 }

@@ -25,15 +25,15 @@ void UI_HandBook::Init() {
   // A later login runs Init again; the wiring stays single.
   if (wired_) return;
   wired_ = true;
-  if (auto* b = btn_Hide.Get()) b->onClick.Subscribe([this] { Hide(); }, this);
+  if (auto* b = btn_Hide.Get()) subs_.push_back(b->onClick.Listen([this] { Hide(); }));
   auto wire = [this](yl::Ref<yl::Toggle>& tog, yl::Ref<UI_PanelBase>& page) {
     if (auto* t = tog.Get()) {
       yl::Ref<UI_PanelBase> p = page;
-      t->onValueChanged.Subscribe([p](bool on) {
+      subs_.push_back(t->onValueChanged.Listen([p](bool on) {
         if (!p) return;
         if (on) p->Show();
         else p->Hide();
-      }, this);
+      }));
     }
   };
   wire(tog_Dict, dictionary);

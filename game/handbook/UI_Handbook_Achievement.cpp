@@ -91,11 +91,11 @@ void UI_Handbook_Achievement_FXUnlock::ReadSettings(yl::SettingsReader& r) {
 
 void UI_Handbook_Achievement_Card::Start() {
   if (auto* click = GetComponent<UICustomPointerClick>())
-    clickListener_ = click->OnCustomPointerClick.Subscribe([this](yl::PointerEventData&) { ClickToFilp(); }, this);
+    clickListener_ = click->OnCustomPointerClick.Listen([this](yl::PointerEventData&) { ClickToFilp(); });
 }
 
 void UI_Handbook_Achievement_Card::OnDestroy() {
-  if (auto* click = GetComponent<UICustomPointerClick>()) click->OnCustomPointerClick.UnsubscribeOwner(this);
+  clickListener_.Reset();
   if (registered_) UnRegisterUpdate();
   registered_ = false;
 }
@@ -288,11 +288,8 @@ void UI_Handbook_Achievement::Awake() {
 
 void UI_Handbook_Achievement::OnDestroy() {
   if (Live().Get() == this) Live().Reset();
-  for (auto& c : cards)
-    if (c) {
-      c->OnUnlockCardEvent.UnsubscribeOwner(this);
-      c->OnChangeFlipCardEvent.UnsubscribeOwner(this);
-    }
+  cardSubs_.clear();
+  viewerSubs_.clear();
 }
 
 GameData* UI_Handbook_Achievement::Data() {
@@ -410,10 +407,11 @@ void UI_Handbook_Achievement::ShowQingpuImage(int qingpuID, const yl::Sprite& sp
     record();
     return;
   }
-  btn->onClick.Subscribe([record, g = go, life = std::weak_ptr<yl::LifeToken>(go->Life())] {
+  std::erase_if(viewerSubs_, [](const auto& h) { return !h.first; });
+  viewerSubs_.emplace_back(yl::Ref<yl::GameObject>(go), btn->onClick.Listen([record, g = go, life = std::weak_ptr<yl::LifeToken>(go->Life())] {
     record();
     if (auto l = life.lock(); l && l->alive) yl::Destroy(g);
-  });
+  }));
 }
 
 void UI_Handbook_Achievement::UpdateCardView() {
@@ -456,7 +454,7 @@ void UI_Handbook_Achievement::Init() {
   if (auto* v = cg_words.Get()) {
     SetGroup(v, 0, false);
     if (!wired_)
-      if (auto* b = v->GetComponent<yl::Button>()) b->onClick.Subscribe([this] { CloseViewer(); }, this);
+      if (auto* b = v->GetComponent<yl::Button>()) cardSubs_.push_back(b->onClick.Listen([this] { CloseViewer(); }));
   }
   ABManager* ab = nullptr;
   if (auto* gm = GameManager::Ins()) ab = gm->AbManager();
@@ -475,9 +473,9 @@ void UI_Handbook_Achievement::Init() {
     wired_ = true;
     for (auto& c : cards) {
       if (!c) continue;
-      c->OnUnlockCardEvent.Subscribe([this](UI_Handbook_Achievement_Card* card) { OnCardUnlocked(card); }, this);
+      cardSubs_.push_back(c->OnUnlockCardEvent.Listen([this](UI_Handbook_Achievement_Card* card) { OnCardUnlocked(card); }));
       if (uiutil::IsDesktop())
-        c->OnChangeFlipCardEvent.Subscribe([this](UI_Handbook_Achievement_Card* card) { OpenViewer(card); }, this);
+        cardSubs_.push_back(c->OnChangeFlipCardEvent.Listen([this](UI_Handbook_Achievement_Card* card) { OpenViewer(card); }));
     }
   }
   if (auto* cg = cg_Panel.Get()) SetGroup(cg, 0, false);

@@ -80,7 +80,7 @@ class UI_Handbook_Achievement_Card : public yl::Component,
   void SetAngle(float a);
   bool approaching_ = false, registered_ = false;
   float approachTarget_ = 0;
-  int clickListener_ = 0;
+  yl::Subscription clickListener_;
 };
 
 class UI_Handbook_Achievement : public UI_PanelBase, public yl::IDriverQueryable {
@@ -132,6 +132,9 @@ class UI_Handbook_Achievement : public UI_PanelBase, public yl::IDriverQueryable
   void OpenViewer(UI_Handbook_Achievement_Card* card);
   void CloseViewer();
   bool wired_ = false;
+  std::vector<yl::Subscription> cardSubs_;
+  // The collected-picture viewers' close buttons, held until each viewer has gone.
+  std::vector<std::pair<yl::Ref<yl::GameObject>, yl::Subscription>> viewerSubs_;
 };
 
 // Progress reports from anywhere: through the page when there is one, else straight into the
