@@ -161,15 +161,14 @@ void GameManager::ResetForNewRun() {
 void GameInit::ReadSettings(yl::SettingsReader& r) { r.Read("nextScene", nextScene); }
 
 void GameInit::Awake() {
-  GameManager::OnGameInit.Subscribe(
+  initSub_ = GameManager::OnGameInit.Listen(
       [this] {
         LLog::Log("游戏初始化完毕,进入开始场景");
         if (nextScene.empty()) LLog::LogError("GameInit: 没有设置 nextScene");
         else yl::World::Get().LoadScene(nextScene);
-      },
-      this);
+      });
   if (auto* gm = GameManager::Ins()) gm->Init();
 }
 
-void GameInit::OnDestroy() { GameManager::OnGameInit.UnsubscribeOwner(this); }
+void GameInit::OnDestroy() { initSub_.Reset(); }
 

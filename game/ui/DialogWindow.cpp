@@ -78,7 +78,7 @@ void DialogWindowPanel1::OnCenterClick() {
 }
 
 void DialogWindowPanel1::Start() {
-  if (auto* b = btnCneter.Get()) b->onClick.Subscribe([this] { OnCenterClick(); }, this);
+  if (auto* b = btnCneter.Get()) buttonSubs_.push_back(b->onClick.Listen([this] { OnCenterClick(); }));
 }
 
 void DialogWindowPanel1::ReadSettings(yl::SettingsReader& r) {
@@ -137,8 +137,8 @@ void DialogWindowPanel2::OnRightClick() {
 }
 
 void DialogWindowPanel2::Start() {
-  if (auto* b = btnLeft.Get()) b->onClick.Subscribe([this] { OnLeftClick(); }, this);
-  if (auto* b = btnRight.Get()) b->onClick.Subscribe([this] { OnRightClick(); }, this);
+  if (auto* b = btnLeft.Get()) buttonSubs_.push_back(b->onClick.Listen([this] { OnLeftClick(); }));
+  if (auto* b = btnRight.Get()) buttonSubs_.push_back(b->onClick.Listen([this] { OnRightClick(); }));
 }
 
 void DialogWindowPanel2::ReadSettings(yl::SettingsReader& r) {
@@ -183,10 +183,11 @@ W* DialogWindow::Make(const std::string& tmpl) {
   if (auto* rt = go->GetComponent<yl::RectTransform>()) rt->SetAnchoredPosition({0, 0});
   go->transform()->SetAsLastSibling();
   yl::Ref<W> ref(w);
-  w->OnHide.Subscribe([this, ref] {
+  std::erase_if(windowSubs_, [](const auto& h) { return !h.first; });
+  windowSubs_.emplace_back(yl::Ref<DialogWindowPanelBase>(w), w->OnHide.Listen([this, ref] {
     std::erase_if(list_DialogGos, [&](const yl::Ref<DialogWindowPanelBase>& x) { return !x || x.Get() == ref.Get(); });
     UpdateDialogState(false);
-  }, this);
+  }));
   return w;
 }
 
@@ -230,8 +231,7 @@ void DialogWindow::Dispose() {
 void DialogWindow::SetToggleState(bool isShow, std::function<void(bool)> OnToggleChange) {
   yl::Toggle* t = toggle.Get();
   if (!t) return;
-  t->onValueChanged.Clear();
-  if (OnToggleChange) t->onValueChanged.Subscribe(OnToggleChange);
+  toggleSub_ = OnToggleChange ? t->onValueChanged.Listen(OnToggleChange) : yl::Subscription{};
   if (isShow) {
     t->gameObject()->SetActive(true);
     if (auto* l = txttoggle.Get()) l->SetText("是否不再提示？");

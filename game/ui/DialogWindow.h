@@ -30,6 +30,7 @@ class DialogWindowPanelBase : public yl::Component {
   // and destroys the window.
   void HideWindow(float fade, std::function<void()> callback);
   bool isShow_ = false;
+  std::vector<yl::Subscription> buttonSubs_;
 };
 
 class DialogWindowPanel1 : public DialogWindowPanelBase {
@@ -100,5 +101,7 @@ class DialogWindow : public MonoSingleton<DialogWindow>, public yl::IDriverQuery
 
  private:
   template <class W> W* Make(const std::string& tmpl);
-  int toggleListener_ = -1;
+  yl::Subscription toggleSub_;
+  // Each open window's hide, held until the window has gone.
+  std::vector<std::pair<yl::Ref<DialogWindowPanelBase>, yl::Subscription>> windowSubs_;
 };

@@ -66,17 +66,17 @@ yl::Routine UI_Manager::IEInit() {
     if (auto* g = btnMoreHide->targetGraphic.Get()) g->raycastTarget = false;
   if (IsInitDown()) co_return;
 
-  if (auto* b = m_Button_Shot.Get()) b->onClick.Subscribe([this] { Button_Shot_OnClick(); }, this);
-  if (auto* b = m_Button_More.Get()) b->onClick.Subscribe([this] { Button_More_OnClick(); }, this);
-  if (auto* b = m_Button_PlotReview.Get()) b->onClick.Subscribe([this] { Button_PlotReview_OnClick(); }, this);
-  if (auto* b = m_Button_PicBook.Get()) b->onClick.Subscribe([this] { Button_tuJian_OnClick(); }, this);
-  if (auto* b = m_Button_Volume.Get()) b->onClick.Subscribe([this] { Button_volume_OnClick(); }, this);
-  if (auto* b = m_Button_Back.Get()) b->onClick.Subscribe([this] { Button_OnBack(); }, this);
+  if (auto* b = m_Button_Shot.Get()) buttonSubs_.push_back(b->onClick.Listen([this] { Button_Shot_OnClick(); }));
+  if (auto* b = m_Button_More.Get()) buttonSubs_.push_back(b->onClick.Listen([this] { Button_More_OnClick(); }));
+  if (auto* b = m_Button_PlotReview.Get()) buttonSubs_.push_back(b->onClick.Listen([this] { Button_PlotReview_OnClick(); }));
+  if (auto* b = m_Button_PicBook.Get()) buttonSubs_.push_back(b->onClick.Listen([this] { Button_tuJian_OnClick(); }));
+  if (auto* b = m_Button_Volume.Get()) buttonSubs_.push_back(b->onClick.Listen([this] { Button_volume_OnClick(); }));
+  if (auto* b = m_Button_Back.Get()) buttonSubs_.push_back(b->onClick.Listen([this] { Button_OnBack(); }));
   if (auto* b = btnMoreHide.Get())
-    b->onClick.Subscribe([this] {
+    buttonSubs_.push_back(b->onClick.Listen([this] {
       isExpand = false;
       Expand(false);
-    }, this);
+    }));
   SetIsInitDown(true);
 }
 

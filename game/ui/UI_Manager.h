@@ -67,4 +67,5 @@ class UI_Manager : public yl::Component, public yl::IDriverQueryable {
   bool isInitDown_ = false;
   yl::RoutineId initRoutine_ = 0;
   bool shown_ = false;
+  std::vector<yl::Subscription> buttonSubs_;
 };

@@ -1,4 +1,5 @@
 #include "game/world/CameraFollow.h"
+#include "game/world/SceneUniversalMgr.h"
 
 #include <cmath>
 
@@ -191,7 +192,8 @@ void CameraLensForScene::ReadSettings(yl::SettingsReader& r) {
 }
 
 void CameraLensForScene::Start() {
-  if (!camera_Follow) camera_Follow = yl::FindObjectOfType<CameraFollow>();
+  if (!camera_Follow)
+    if (auto* s = SceneUniversalMgr::Ins()) camera_Follow = s->cameraFollow;
   if (auto* cf = camera_Follow.Get()) baseCameraPos = cf->CurrentMainCameraPos();
   basePos = transform()->position();
   RegisterFixedUpdate();

@@ -18,11 +18,11 @@ void FullScreenInputMoudel::Awake() {
   if (touchFX) touchFXRectTrans = yl::Ref<yl::RectTransform>(touchFX->GetComponent<yl::RectTransform>());
   if (!customPointerClick) customPointerClick = yl::Ref<UICustomPointerClick>(GetComponent<UICustomPointerClick>());
   if (customPointerClick)
-    customPointerClick->OnCustomPointerClick.Subscribe([this](yl::PointerEventData& e) { OnTap(e); }, this);
+    clickSub_ = customPointerClick->OnCustomPointerClick.Listen([this](yl::PointerEventData& e) { OnTap(e); });
 }
 
 void FullScreenInputMoudel::OnDestroy() {
-  if (customPointerClick) customPointerClick->OnCustomPointerClick.UnsubscribeOwner(this);
+  clickSub_.Reset();
 }
 
 void FullScreenInputMoudel::OnTap(yl::PointerEventData& e) {

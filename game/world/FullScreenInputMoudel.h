@@ -26,6 +26,7 @@ class FullScreenInputMoudel : public yl::Component, public yl::IPointerClickHand
   void ReadSettings(yl::SettingsReader& r) override;
 
  private:
+  yl::Subscription clickSub_;
   void OnTap(yl::PointerEventData& e);
   int ripples_ = 0;
 };
