@@ -98,6 +98,8 @@ void Animator::ReadSettings(SettingsReader& r) {
   if (r.Has("states")) {
     AnimatorClips inline_;
     std::string err;
+    r.Raw("states");  // checked below, with "default"
+    r.Raw("default");
     if (inline_.Read(r.Json(), gameObject() ? gameObject()->name() : "Animator", &err))
       SetClips(inline_);
     else

@@ -6,18 +6,17 @@
 namespace yl {
 
 bool BindableEvent::Read(const SettingsReader& r, const char* key) {
-  if (!r.Has(key) || !r.Json()[key].is_array()) return false;
+  if (!r.Has(key) || !r.Raw(key).is_array()) return false;
   actions_.clear();
-  for (auto& a : r.Json()[key]) {
+  for (auto& a : r.Raw(key)) {
     if (!a.is_object() || !a.contains("action") || !a["action"].is_string()) {
-      LogError("{}: \"{}\": every entry needs an \"action\"", r.Context().source, key);
+      r.Error(key, "every entry needs an \"action\"");
       continue;
     }
     BoundAction b;
     if (a.contains("target")) b.target = r.Resolve<GameObject>(a["target"]);
     if (!b.target) {
-      LogError("{}: \"{}\": target of action \"{}\" does not resolve", r.Context().source, key,
-               a["action"].get<std::string>());
+      r.Error(key, "target of action \"" + a["action"].get<std::string>() + "\" does not resolve");
       continue;
     }
     b.action = a["action"].get<std::string>();

@@ -177,7 +177,7 @@ bool ScrollViewSnap::InvokeAction(const std::string& action, const std::vector<s
 void ScrollViewSnap::ReadSettings(yl::SettingsReader& r) {
   r.Read("snapTime", snapTime);
   r.Read("isUpdateScale", isUpdateScale);
-  if (r.Has("scaleCurveNormal") && !scaleCurveNormal.Read(r.Json()["scaleCurveNormal"]))
+  if (r.Has("scaleCurveNormal") && !scaleCurveNormal.Read(r.Raw("scaleCurveNormal")))
     yl::LogWarn("ScrollViewSnap {}: scaleCurveNormal 不是曲线", name());
   r.Read("isCustom", isCustom);
   if (snapTime <= 0) {

@@ -211,10 +211,9 @@ void CameraParallax::ReadSettings(yl::SettingsReader& r) {
   r.ReadRef("mainCamera", mainCamera);
   r.Read("smoothTime", smoothTime);
   r.Read("IsPlayUpdate", IsPlayUpdate);
-  if (r.Has("parallaxDatas") && r.Json()["parallaxDatas"].is_array()) {
+  if (r.Has("parallaxDatas")) {
     parallaxDatas.clear();
-    for (auto& item : r.Json()["parallaxDatas"]) {
-      yl::SettingsReader sub(item, r.Context());
+    for (auto& sub : r.Items("parallaxDatas")) {
       ParallaxData d;
       sub.Read("speedRatio", d.speedRatio);
       sub.Read("isFlip", d.isFlip);
