@@ -11,10 +11,10 @@ namespace yl {
 
 YL_REGISTER_COMPONENT(MediaReadout);
 
-void MediaReadout::ReadSettings(SettingsReader& r) {
-  r.ReadRef("film", film);
-  r.ReadRef("sound", sound);
-  r.ReadRef("label", label);
+void MediaReadout::DeclareFields(yl::Fields& f) {
+  f.Ref("film", film);
+  f.Ref("sound", sound);
+  f.Ref("label", label);
 }
 
 std::string MediaReadout::Line() const {

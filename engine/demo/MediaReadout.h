@@ -28,7 +28,7 @@ class MediaReadout : public Component, public IDriverQueryable {
   std::string Line() const;
 
   void LateUpdate() override;
-  void ReadSettings(SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   bool DriverGet(const std::string& name, std::string& out) const override;
 };
 

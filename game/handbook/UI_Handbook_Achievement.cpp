@@ -80,11 +80,11 @@ void UI_Handbook_Achievement_FXUnlock::Start() {
   }
 }
 
-void UI_Handbook_Achievement_FXUnlock::ReadSettings(yl::SettingsReader& r) {
-  r.ReadRef("imgIcon", imgIcon);
-  r.ReadRef("text", text);
-  r.ReadRef("cg", cg);
-  r.Read("lifetime", lifetime);
+void UI_Handbook_Achievement_FXUnlock::DeclareFields(yl::Fields& f) {
+  f.Ref("imgIcon", imgIcon);
+  f.Ref("text", text);
+  f.Ref("cg", cg);
+  f.Value("lifetime", lifetime);
 }
 
 // ---------------------------------------------------------------- card

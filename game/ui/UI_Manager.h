@@ -58,7 +58,7 @@ class UI_Manager : public yl::Component, public yl::IDriverQueryable {
   void Awake() override;
   void Update() override;
   void OnDestroy() override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
   bool DriverGet(const std::string& name, std::string& out) const override;
 
