@@ -184,6 +184,7 @@ class SettingsReader {
 std::string FieldText(bool v);
 std::string FieldText(double v);
 std::string FieldText(const std::string& v);
+inline std::string FieldText(const char* v) { return v; }
 std::string FieldText(Vec2 v);
 std::string FieldText(Vec3 v);
 std::string FieldText(Color v);
@@ -263,9 +264,22 @@ class Fields {
     else if (mode_ == Mode::Keys) keys_->push_back(key);
     return *this;
   }
-  // Run-time state the driver may ask for; no scene sets it.
+  // Run-time state the driver may ask for; no scene sets it. `v` is a member, or a function
+  // called only when asked (returning a value, or an optional that is empty when there is none).
   template <class T> Fields& State(const char* name, const T& v) {
-    if (mode_ == Mode::Query) Note(name, [&] { return FieldText(v); });
+    if (mode_ != Mode::Query || found_ || *name_ != name) return *this;
+    if constexpr (std::is_invocable_v<const T&>) {
+      auto got = v();
+      if constexpr (requires { got.has_value(); *got; }) {
+        if (!got) return *this;
+        *out_ = FieldText(*got);
+      } else {
+        *out_ = FieldText(got);
+      }
+    } else {
+      *out_ = FieldText(v);
+    }
+    found_ = true;
     return *this;
   }
 

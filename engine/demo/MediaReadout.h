@@ -10,7 +10,6 @@
 #include <string>
 
 #include "engine/core/Object.h"
-#include "engine/driver/Driver.h"
 
 namespace yl {
 
@@ -18,7 +17,7 @@ class AudioSource;
 class Text;
 class VideoPlayer;
 
-class MediaReadout : public Component, public IDriverQueryable {
+class MediaReadout : public Component {
  public:
   Ref<VideoPlayer> film;
   Ref<AudioSource> sound;
@@ -29,7 +28,6 @@ class MediaReadout : public Component, public IDriverQueryable {
 
   void LateUpdate() override;
   void DeclareFields(yl::Fields& f) override;
-  bool DriverGet(const std::string& name, std::string& out) const override;
 };
 
 }  // namespace yl

@@ -183,14 +183,6 @@ bool UI_Manager::InvokeAction(const std::string& action, const std::vector<std::
   return true;
 }
 
-bool UI_Manager::DriverGet(const std::string& name, std::string& out) const {
-  if (name == "isExpand") out = isExpand ? "true" : "false";
-  else if (name == "IsInitDown") out = IsInitDown() ? "true" : "false";
-  else if (name == "inChapter") out = InChapter() ? "true" : "false";
-  else return false;
-  return true;
-}
-
 void UI_Manager::DeclareFields(yl::Fields& f) {
   f.Ref("ui_Share", ui_Share);
   f.Ref("ui_Audio", ui_Audio);
@@ -210,6 +202,9 @@ void UI_Manager::DeclareFields(yl::Fields& f) {
   f.Ref("cg_Panel_MoreBtns", cg_Panel_MoreBtns);
   f.Ref("btnMoreHide", btnMoreHide);
   f.Value("backKey", backKey);
+  f.State("isExpand", isExpand)
+      .State("IsInitDown", [this] { return IsInitDown(); })
+      .State("inChapter", [this] { return InChapter(); });
 }
 
 YL_REGISTER_COMPONENT(UI_Manager);

@@ -10,7 +10,7 @@
 #include "game/ui/ButtonPlus.h"
 #include "game/ui/UI_PanelBase.h"
 
-class UI_Manager : public yl::Component, public yl::IDriverQueryable {
+class UI_Manager : public yl::Component {
  public:
   virtual bool IsInitDown() const { return isInitDown_; }
   virtual void SetIsInitDown(bool on) { isInitDown_ = on; }
@@ -60,7 +60,6 @@ class UI_Manager : public yl::Component, public yl::IDriverQueryable {
   void OnDestroy() override;
   void DeclareFields(yl::Fields& f) override;
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
-  bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
   yl::Routine IEInit();
