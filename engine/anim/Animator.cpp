@@ -103,7 +103,7 @@ void Animator::ReadSettings(SettingsReader& r) {
     if (inline_.Read(r.Json(), gameObject() ? gameObject()->name() : "Animator", &err))
       SetClips(inline_);
     else
-      LogError("Animator: {}", err);
+      r.Error("states", err);
   }
   r.Read("defaultState", default_);
   r.Read("speed", speed);

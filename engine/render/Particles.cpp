@@ -220,10 +220,14 @@ void ParticleSystem::ReadSettings(SettingsReader& r) {
   std::string space;
   if (r.Read("simulationSpace", space)) simulationSpace = space == "world" ? SimulationSpace::World : SimulationSpace::Local;
   r.Read("rateOverTime", rateOverTime);
-  if (r.Has("bursts") && r.Raw("bursts").is_array()) {
+  if (r.Has("bursts")) {
     bursts.clear();
-    for (auto& b : r.Raw("bursts"))
-      if (b.is_object()) bursts.push_back({b.value("time", 0.f), b.value("count", 10)});
+    for (auto& b : r.Items("bursts")) {
+      Burst burst;
+      b.Read("time", burst.time);
+      b.Read("count", burst.count);
+      bursts.push_back(burst);
+    }
     std::sort(bursts.begin(), bursts.end(), [](const Burst& a, const Burst& b) { return a.time < b.time; });
   }
   r.Read("shapeAngle", shapeAngle);
