@@ -7,28 +7,56 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/driver/Driver.h"
 #include "engine/render/RenderSystem.h"
+#include "game/core/DeviceUtility.h"
+#include "game/save/GameDataManager.h"
 
 #include <SDL2/SDL_filesystem.h>
+
+namespace {
+
+const char* const kGameUsage =
+    "  --start-save FILE   start from this save record (plain JSON): it is written, encrypted, as\n"
+    "                      the user's save before the game reads it\n";
+
+std::string Usage() { return yl::EngineOptions::Usage() + kGameUsage; }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
-      std::printf("Usage: yenlo [options]\n%s", yl::EngineOptions::Usage().c_str());
+      std::printf("Usage: yenlo [options]\n%s", Usage().c_str());
       return 0;
     }
   }
   yl::EngineOptions opt;
   std::string error;
   if (!opt.Parse(argc, argv, error)) {
-    std::fprintf(stderr, "yenlo: %s\n%s", error.c_str(), yl::EngineOptions::Usage().c_str());
+    std::fprintf(stderr, "yenlo: %s\n%s", error.c_str(), Usage().c_str());
     return 2;
   }
-  if (!opt.extra.empty()) {
-    std::fprintf(stderr, "yenlo: unknown option %s\n%s", opt.extra[0].c_str(), yl::EngineOptions::Usage().c_str());
+  // The game's own flags are what the engine left over.
+  std::string startSave;
+  for (size_t i = 0; i < opt.extra.size(); ++i) {
+    if (opt.extra[i] != "--start-save") {
+      std::fprintf(stderr, "yenlo: unknown option %s\n%s", opt.extra[i].c_str(), Usage().c_str());
+      return 2;
+    }
+    if (i + 1 >= opt.extra.size()) {
+      std::fprintf(stderr, "yenlo: --start-save needs a file\n");
+      return 2;
+    }
+    startSave = opt.extra[++i];
+  }
+  if (!startSave.empty() && !GameDataManager::SetStartSave(startSave, error)) {
+    std::fprintf(stderr, "yenlo: --start-save: %s\n", error.c_str());
     return 2;
   }
+  // Scripts play the platform the game plays (a phone build is a phone whatever the flag says).
+  yl::DriverSystem::SetVariable("platform", DeviceUtility::IsMobile || opt.platform == "phone" ? "phone" : "desktop");
   // The shipped data sits beside the game: next to it, one level up (the build tree), or in the
   // installed share folder; the working directory's data folder is the last resort.
   if (opt.dataDir.empty()) {

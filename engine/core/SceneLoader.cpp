@@ -1,6 +1,7 @@
 #include "engine/core/SceneLoader.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -82,8 +83,30 @@ std::shared_ptr<const json> LoadTemplateNode(const std::string& name) {
   return node;
 }
 
+bool Validate(const json& obj, const std::string& src, std::string& err, int depth = 0);
+
+// The shape of an instance's "overrides": {"Child/Path": {object keys, "components", "children"}}.
+bool ValidateOverrides(const json& obj, const std::string& src, std::string& err, int depth) {
+  if (!obj.contains("overrides")) return true;
+  const json& ov = obj["overrides"];
+  if (!obj.contains("template")) { err = "\"overrides\" only applies to an object with a \"template\""; return false; }
+  if (!ov.is_object()) { err = "\"overrides\" must be an object of child paths"; return false; }
+  for (auto it = ov.begin(); it != ov.end(); ++it) {
+    if (!it.value().is_object()) { err = "override \"" + it.key() + "\" must be an object"; return false; }
+    if (it.value().contains("template") || it.value().contains("overrides")) {
+      err = "override \"" + it.key() + "\" cannot hold \"template\" or \"overrides\"";
+      return false;
+    }
+    if (!Validate(it.value(), src, err, depth + 1)) {
+      err = "override \"" + it.key() + "\": " + err;
+      return false;
+    }
+  }
+  return true;
+}
+
 // Structure check before anything is built, so a bad file builds nothing.
-bool Validate(const json& obj, const std::string& src, std::string& err, int depth = 0) {
+bool Validate(const json& obj, const std::string& src, std::string& err, int depth) {
   if (depth > 64) { err = "objects nested deeper than 64"; return false; }
   if (!obj.is_object()) { err = "an entry of \"objects\"/\"children\" is not an object"; return false; }
   for (const char* k : {"id", "name", "tag", "template"})
@@ -101,7 +124,7 @@ bool Validate(const json& obj, const std::string& src, std::string& err, int dep
     for (auto& ch : obj["children"])
       if (!Validate(ch, src, err, depth + 1)) return false;
   }
-  return true;
+  return ValidateOverrides(obj, src, err, depth);
 }
 
 // Keys of an object entry the loader reads; anything else on an entry is a content error.
@@ -136,6 +159,22 @@ struct SceneBuilder {
   std::vector<PendingSettings> pending;
   std::vector<GameObject*> roots;
   int templateDepth = 0;
+
+  // Settings written on a template instance resolve in the file the instance is written in, then
+  // in the template's own ids. The lookup is flattened once every object of the load exists.
+  struct InstanceScope {
+    std::shared_ptr<LoadContext> flat, primary, secondary;
+  };
+  std::vector<InstanceScope> scopes;
+  std::vector<std::unique_ptr<json>> mergedSettings;  // what merged pending entries point at
+  // The template's keys of a merged component now resolve in the instance's scope; one that would
+  // name another object there than in the template is reported instead of silently repointed.
+  struct MergedKeys {
+    size_t index;  // into pending
+    std::vector<std::string> keys;
+    std::shared_ptr<LoadContext> before;
+  };
+  std::vector<MergedKeys> mergedKeys;
 
   static void ApplyTransform(Transform* t, const json& n) {
     auto vec = [](const json& v, Vec3 def) {
@@ -181,10 +220,14 @@ struct SceneBuilder {
       inner->outer = ctx;
       inner->source = "templates/" + name + ".json";
       inner->report = ctx->report;
+      size_t first = pending.size();
       ++templateDepth;
       go = Build(*node, parent, inner);
       --templateDepth;
       if (!go) return nullptr;
+      ApplyInstance(n, go, ctx, inner, first);
+      // A copy of the instance is rebuilt from the entry with its tuning, not the bare template.
+      go->source_ = std::make_shared<ObjectSource>(ObjectSource{n, ctx});
     } else {
       go = World::Get().CreateObject(n.value("name", std::string("GameObject")), parent);
       static const json kNone = json::array();
@@ -203,8 +246,16 @@ struct SceneBuilder {
         for (auto& ch : n["children"]) Build(ch, go->transform(), ctx);
     }
     // Overrides on a template instance and the plain object's own fields.
-    if (n.contains("name")) go->SetName(n["name"].get<std::string>());
+    ApplyObjectKeys(n, go, ctx);
     CheckObjectKeys(n, go->name(), *ctx);
+    if (!go->source_) go->source_ = std::make_shared<ObjectSource>(ObjectSource{n, ctx});
+    if (!parent) roots.push_back(go);
+    return go;
+  }
+
+  // name, tag, layer, active, transform and id, as a plain object, an instance or an override has them.
+  static void ApplyObjectKeys(const json& n, GameObject* go, const std::shared_ptr<LoadContext>& ctx) {
+    if (n.contains("name")) go->SetName(n["name"].get<std::string>());
     if (n.contains("tag")) go->SetTag(n["tag"].get<std::string>());
     if (n.contains("layer")) {
       int l = go->layer();
@@ -218,12 +269,117 @@ struct SceneBuilder {
       go->sourceId_ = id;
       ctx->ids[id] = go;
     }
-    if (!go->source_) go->source_ = std::make_shared<ObjectSource>(ObjectSource{n, ctx});
-    if (!parent) roots.push_back(go);
-    return go;
+  }
+
+  std::shared_ptr<LoadContext> ScopeFor(const std::shared_ptr<LoadContext>& primary,
+                                        const std::shared_ptr<LoadContext>& secondary) {
+    for (auto& s : scopes)
+      if (s.primary == primary && s.secondary == secondary) return s.flat;
+    auto flat = std::make_shared<LoadContext>();
+    flat->source = primary->source;
+    flat->report = primary->report;
+    scopes.push_back({flat, primary, secondary});
+    return flat;
+  }
+
+  void FlattenScopes() {
+    // In creation order: a nested instance's scope is complete before an outer one copies it.
+    for (auto& s : scopes)
+      for (const auto& from : {s.primary, s.secondary})
+        for (const LoadContext* c = from.get(); c; c = c->outer.get())
+          for (auto& [id, go] : c->ids) s.flat->ids.emplace(id, go);
+  }
+
+  // "components", "children" and "overrides" of the instance entry `n`, applied to the freshly
+  // built template `root`; pending[first..] are the settings of the template's components.
+  void ApplyInstance(const json& n, GameObject* root, const std::shared_ptr<LoadContext>& ctx,
+                     const std::shared_ptr<LoadContext>& inner, size_t first) {
+    ApplyEdit(n, root, ctx, inner, first, n.value("name", root->name()));
+    if (!n.contains("overrides")) return;
+    for (auto it = n["overrides"].begin(); it != n["overrides"].end(); ++it) {
+      Transform* t = root->transform()->Find(it.key());
+      if (!t) {
+        ctx->Error(n.value("name", root->name()), "overrides: \"" + it.key() + "\" is not a child of template \"" +
+                                                      n["template"].get<std::string>() + "\"");
+        continue;
+      }
+      static const char* kKeys[] = {"id", "name", "tag", "layer", "active", "position",
+                                    "rotation", "scale", "components", "children"};
+      for (auto kv = it.value().begin(); kv != it.value().end(); ++kv)
+        if (std::none_of(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return kv.key() == k; }))
+          ctx->Error(n.value("name", root->name()), "overrides \"" + it.key() + "\": unknown key \"" + kv.key() + "\"");
+      ApplyObjectKeys(it.value(), t->gameObject(), ctx);
+      ApplyEdit(it.value(), t->gameObject(), ctx, inner, first, n.value("name", root->name()) + "/" + it.key());
+    }
+  }
+
+  void ApplyEdit(const json& edit, GameObject* target, const std::shared_ptr<LoadContext>& ctx,
+                 const std::shared_ptr<LoadContext>& inner, size_t first, const std::string& label) {
+    if (edit.contains("components")) {
+      std::map<std::string, int> seen;  // the k-th entry of a type merges over the k-th component of it
+      for (auto& c : edit["components"]) {
+        std::string type = c["type"].get<std::string>();
+        int k = seen[type]++;
+        PendingSettings* match = nullptr;
+        for (size_t i = first; i < pending.size() && !match; ++i)
+          if (pending[i].c->gameObject() == target && pending[i].c->TypeName() == type && k-- == 0)
+            match = &pending[i];
+        if (match) {
+          auto merged = std::make_unique<json>(*match->node);
+          MergedKeys kept{size_t(match - pending.data()), {}, match->ctx};
+          for (auto kv = merged->begin(); kv != merged->end(); ++kv)
+            if (kv.key() != "type" && !c.contains(kv.key())) kept.keys.push_back(kv.key());
+          mergedKeys.push_back(std::move(kept));
+          for (auto kv = c.begin(); kv != c.end(); ++kv) (*merged)[kv.key()] = kv.value();
+          match->node = merged.get();
+          match->ctx = ScopeFor(ctx, match->ctx);
+          mergedSettings.push_back(std::move(merged));
+          continue;
+        }
+        auto comp = ComponentRegistry::Create(type);
+        if (!comp) {
+          ctx->Error(label, "unknown component type \"" + type + "\"");
+          continue;
+        }
+        Component* p = comp.get();
+        target->Attach(std::move(comp));
+        pending.push_back({p, &c, ScopeFor(ctx, inner)});
+      }
+    }
+    if (edit.contains("children"))
+      for (auto& ch : edit["children"]) {
+        size_t mark = pending.size();
+        Build(ch, target->transform(), ctx);
+        auto scope = ScopeFor(ctx, inner);
+        for (size_t i = mark; i < pending.size(); ++i)
+          if (pending[i].ctx == ctx) pending[i].ctx = scope;
+      }
+  }
+
+  void CheckMergedKeys() const {
+    std::function<void(const json&, const MergedKeys&, const PendingSettings&, const std::string&)> walk =
+        [&](const json& v, const MergedKeys& m, const PendingSettings& p, const std::string& key) {
+          if (v.is_array()) {
+            for (auto& e : v) walk(e, m, p, key);
+          } else if (v.is_object()) {
+            for (auto& e : v) walk(e, m, p, key);
+          } else if (v.is_string()) {
+            std::string id = v.get<std::string>().substr(0, v.get<std::string>().find('/'));
+            GameObject* meant = m.before->Lookup(id);
+            if (meant && meant != p.ctx->Lookup(id))
+              p.ctx->Error(p.c->gameObject()->name(), p.c->TypeName() + ": \"" + key + "\": \"" + id +
+                                                          "\" names one object in the template and another in this file");
+          }
+        };
+    for (auto& m : mergedKeys) {
+      const PendingSettings& p = pending[m.index];
+      for (auto& key : m.keys) walk((*p.node)[key], m, p, key);
+    }
   }
 
   void Finish() {
+    FlattenScopes();
+    CheckMergedKeys();
     for (auto& p : pending) {
       if (p.c->IsAlive()) ReadComponent(p);
     }

@@ -3,7 +3,9 @@
 //   {"objects": [ {"id", "name", "tag", "layer", "active", "position", "rotation", "scale",
 //                  "components": [{"type": "Name", ...fields}], "children": [...],
 //                  "template": "name" } ]}
-// A template file holds {"object": {...}} and is instantiated at run time.
+// A template file holds {"object": {...}} and is instantiated at run time. An entry with "template"
+// may also carry "components" (merged over the root's of that type, else added), "children" (added)
+// and "overrides": {"Child/Path": {same keys}} for a named descendant (see docs/rig.md).
 #include <functional>
 #include <string>
 #include <vector>

@@ -44,6 +44,27 @@ float Evaluate(Ease e, float t, float s) {
 }
 
 namespace {
+constexpr std::pair<const char*, Ease> kEaseNames[] = {
+    {"Unset", Ease::Unset},         {"Linear", Ease::Linear},         {"InSine", Ease::InSine},
+    {"OutSine", Ease::OutSine},     {"InOutSine", Ease::InOutSine},   {"InQuad", Ease::InQuad},
+    {"OutQuad", Ease::OutQuad},     {"InOutQuad", Ease::InOutQuad},   {"InCubic", Ease::InCubic},
+    {"OutCubic", Ease::OutCubic},   {"InOutCubic", Ease::InOutCubic}, {"InQuart", Ease::InQuart},
+    {"OutQuart", Ease::OutQuart},   {"InOutQuart", Ease::InOutQuart}, {"InBack", Ease::InBack},
+    {"OutBack", Ease::OutBack},     {"InOutBack", Ease::InOutBack},   {"Flash", Ease::Flash},
+    {"InFlash", Ease::InFlash},     {"OutFlash", Ease::OutFlash},     {"InOutFlash", Ease::InOutFlash},
+};
+}  // namespace
+
+bool EaseByName(const std::string& name, Ease& out) {
+  for (auto& [n, e] : kEaseNames)
+    if (name == n) {
+      out = e;
+      return true;
+    }
+  return false;
+}
+
+namespace {
 struct Manager {
   std::vector<TweenPtr> list;
 };

@@ -4,10 +4,12 @@
 //   yl::Tweens::Move(tr, {3, 0, 0}, 0.5f)->SetEase(yl::Ease::OutBack)->OnComplete([] {...});
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 
 namespace yl {
 
@@ -20,6 +22,8 @@ constexpr Ease kDefaultEase = Ease::OutQuad;
 // Eased fraction for t in [0,1]. Back eases overshoot; flash eases flicker between the ends
 // (an odd number of flashes, so they end at 1).
 float Evaluate(Ease e, float t, float overshoot = 1.70158f);
+// An easing by its name ("OutCubic", "Linear", "Unset"...); false for an unknown name.
+bool EaseByName(const std::string& name, Ease& out);
 
 enum class LoopType { Restart, Yoyo, Incremental };
 
@@ -147,5 +151,20 @@ class Tweens {
   // Adds an already built tween to the running set (used by the shortcuts above).
   static TweenPtr Add(TweenPtr t);
 };
+
+// co_await yl::Done(tween): until the tween has completed or was killed (its target gone, Kill,
+// KillAll); gives true when it completed. An endless or paused tween is waited on for good.
+class TweenDone : public SignalAwait<TweenDone> {
+ public:
+  explicit TweenDone(TweenPtr t) : t_(std::move(t)) {}
+  void Arm(Waker) {}
+  bool Poll(WaitPhase ph) const { return ph != WaitPhase::Fixed && (!t_ || t_->IsComplete() || !t_->IsActive()); }
+  void Disarm() {}
+  bool Take() const { return t_ && t_->IsComplete(); }
+
+ private:
+  TweenPtr t_;
+};
+inline TweenDone Done(TweenPtr t) { return TweenDone(std::move(t)); }
 
 }  // namespace yl

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <typeinfo>
 #include <iostream>
 #include <iterator>
@@ -142,8 +143,9 @@ struct Options {
   float timeout = 10;
   float tolerance = 0.01f;
 };
-Options ReadOptions(const std::vector<std::string>& w, size_t i) {
+Options ReadOptions(const std::vector<std::string>& w, size_t i, int finger = -1) {
   Options o;
+  o.finger = finger;
   while (i < w.size()) {
     const std::string& k = w[i];
     if (i + 1 >= w.size()) throw ParseError("\"" + k + "\" needs a value");
@@ -187,17 +189,83 @@ std::string TypeLabel(const Component* c) {
 
 constexpr int64_t kFingerBase = 7000;  // injected finger ids, apart from real ones
 
+// Commands and variables the game adds; filled before scripts load (static initialisers, main).
+std::map<std::string, DriverCommand>& Commands() {
+  static std::map<std::string, DriverCommand> m;
+  return m;
+}
+std::map<std::string, std::string>& SetVariables() {
+  static std::map<std::string, std::string> m;
+  return m;
+}
+std::mutex& VariablesMutex() {
+  static std::mutex mu;
+  return mu;
+}
+
+constexpr const char* kBuiltIns[] = {
+    "down", "move",  "up",   "tap",  "longpress",  "drag",    "swipe",   "pinch",   "twotap", "scroll",
+    "key",  "pad",   "wait", "expect", "allow",   "dump",    "screenshot", "load", "call",   "log",
+    "quit", "include", "macro", "end", "if",      "else",    "pointer"};
+bool IsBuiltIn(const std::string& w) {
+  for (const char* b : kBuiltIns)
+    if (w == b) return true;
+  return false;
+}
+
 }  // namespace
 
-// Lines logged while the script runs, since it started or since the last "log mark". The log
-// may write from any thread.
+// Lines logged while the script runs, since it started or since the last "log mark", and the
+// error lines of the whole run: those no allowance made before them covers are unannounced. The
+// log may write from any thread.
 struct DriverLogBook {
+  struct Allowance {
+    std::string text, where;
+    bool required = false;  // "expect error": it must come before the script ends
+    int seen = 0;
+  };
   std::mutex mu;
   std::vector<std::string> lines;
   bool recording = false;
-  void Add(const std::string& m) {
+  bool watching = false;
+  std::vector<Allowance> allowances;
+  std::vector<std::string> unannounced;
+  void Add(LogType t, const std::string& m) {
     std::lock_guard lk(mu);
     if (recording) lines.push_back(m);
+    if (!watching || (t != LogType::Error && t != LogType::Assert && t != LogType::Exception)) return;
+    for (auto& a : allowances)
+      if (m.find(a.text) != std::string::npos) {
+        ++a.seen;
+        return;
+      }
+    unannounced.push_back(m);
+  }
+  void Watch(bool on) {
+    std::lock_guard lk(mu);
+    if (on) {
+      allowances.clear();
+      unannounced.clear();
+    }
+    watching = on;
+  }
+  void Allow(const std::string& text, const std::string& where, bool required) {
+    std::lock_guard lk(mu);
+    allowances.push_back({text, where, required, 0});
+  }
+  // Empty when every error line was announced and every expected one came.
+  std::string Report() {
+    std::lock_guard lk(mu);
+    std::string r;
+    if (!unannounced.empty()) {
+      r = fmt::format("the run logged {} error line{} the script did not announce (allow error / expect error):",
+                      unannounced.size(), unannounced.size() == 1 ? "" : "s");
+      for (auto& u : unannounced) r += "\n  " + u;
+    }
+    for (auto& a : allowances)
+      if (a.required && a.seen == 0)
+        r += (r.empty() ? "" : "\n") + fmt::format("the error \"{}\" expected at {} was never logged", a.text, a.where);
+    return r;
   }
   void Restart(bool on) {
     std::lock_guard lk(mu);
@@ -570,7 +638,7 @@ std::unique_ptr<DriverSystem::Action> DriverSystem::Make(const Line& l) {
   if (c == "down" || c == "move" || c == "up") {
     size_t i = 1;
     Target t = ReadTarget(w, i);
-    Options o = ReadOptions(w, i);
+    Options o = ReadOptions(w, i, l.finger);
     int f = o.finger;
     if (c == "down") tl->At(0, [=] { PointerDown(f, Resolve(t)); });
     else if (c == "move") tl->At(0, [=] { PointerMove(f, Resolve(t)); });
@@ -585,7 +653,7 @@ std::unique_ptr<DriverSystem::Action> DriverSystem::Make(const Line& l) {
       if (i >= w.size()) throw ParseError("usage: longpress TARGET SECONDS");
       hold = Num(w[i++], "the hold time");
     }
-    Options o = ReadOptions(w, i);
+    Options o = ReadOptions(w, i, l.finger);
     auto at = std::make_shared<Vec2>();
     tl->At(0, [=] {
       *at = Resolve(t);
@@ -599,7 +667,7 @@ std::unique_ptr<DriverSystem::Action> DriverSystem::Make(const Line& l) {
     Target a = ReadTarget(w, i), b = ReadTarget(w, i);
     float dur = 0.5f;
     if (i < w.size() && ParseFloat(w[i], dur)) ++i;
-    Options o = ReadOptions(w, i);
+    Options o = ReadOptions(w, i, l.finger);
     Stroke(*tl, o.finger, [=] { return Resolve(a); }, [=] { return Resolve(b); }, std::max(dur, 0.f), o.steps);
     return tl;
   }
@@ -611,7 +679,7 @@ std::unique_ptr<DriverSystem::Action> DriverSystem::Make(const Line& l) {
     i += 2;
     float dur = 0.15f;
     if (i < w.size() && ParseFloat(w[i], dur)) ++i;
-    Options o = ReadOptions(w, i);
+    Options o = ReadOptions(w, i, l.finger);
     auto from = std::make_shared<Vec2>();
     Stroke(*tl, o.finger, [=] { return *from = Resolve(a); }, [=] { return *from + d; }, dur, o.steps);
     return tl;
@@ -735,6 +803,15 @@ std::unique_ptr<DriverSystem::Action> DriverSystem::Make(const Line& l) {
     if (s < 0) throw ParseError("the wait must not be negative");
     return std::make_unique<WaitFor>(s, -1);
   }
+  if ((c == "allow" || c == "expect") && w.size() >= 2 && w[1] == "error") {
+    Need(w, 3, "allow error TEXT | expect error TEXT");
+    std::string text;
+    for (size_t k = 2; k < w.size(); ++k) text += (k > 2 ? " " : "") + w[k];
+    bool required = c == "expect";
+    auto book = log_;
+    std::string where = l.where;
+    return std::make_unique<Instant>([=] { book->Allow(text, where, required); });
+  }
   if (c == "expect") {
     Need(w, 3, "expect KIND OBJECT ...");
     const std::string& kind = w[1];
@@ -838,10 +915,250 @@ std::unique_ptr<DriverSystem::Action> DriverSystem::Make(const Line& l) {
   }
   if (c == "quit") {
     int code = w.size() > 1 ? int(Num(w[1], "the exit code")) : 0;
-    return std::make_unique<Instant>([=] { Engine::Get().Quit(code); });
+    auto book = log_;
+    return std::make_unique<Instant>([=] {
+      if (std::string r = book->Report(); !r.empty()) throw std::runtime_error(r);
+      Engine::Get().Quit(code);
+    });
+  }
+  if (auto it = Commands().find(c); it != Commands().end()) {
+    const DriverCommand& cmd = it->second;
+    size_t n = w.size() - 1;
+    if (n < cmd.minArgs || n > cmd.maxArgs) throw ParseError("usage: " + cmd.usage);
+    if (cmd.setup) return std::make_unique<Instant>([] {});  // it ran when the script was loaded
+    DriverCommandCall call{{w.begin() + 1, w.end()}, l.dir};
+    auto run = cmd.run;
+    return std::make_unique<Instant>([=] { run(call); });
   }
   throw ParseError("unknown command \"" + c + "\"");
 }
+
+// ---- composition: include, macros, if, pointer mode ----
+
+namespace {
+
+// A parse error that already names where it happened.
+struct LocatedError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct RawLine {
+  std::string file;
+  int number = 0;
+  std::vector<std::string> words;
+};
+
+std::vector<RawLine> SplitLines(const std::string& text, const std::string& file) {
+  std::vector<RawLine> out;
+  std::istringstream in(text);
+  std::string raw;
+  int n = 0;
+  while (std::getline(in, raw)) {
+    ++n;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    try {
+      auto words = Split(raw);
+      if (!words.empty()) out.push_back({file, n, std::move(words)});
+    } catch (const ParseError& e) {
+      throw LocatedError(fmt::format("{}:{}: {}", file, n, e.what()));
+    }
+  }
+  return out;
+}
+
+std::string FolderOf(const std::string& file) {
+  return std::filesystem::path(file).parent_path().string();
+}
+
+}  // namespace
+
+std::string DriverCommandCall::File(size_t i) const {
+  const std::string& f = args.at(i);
+  if (dir.empty() || std::filesystem::path(f).is_absolute()) return f;
+  return (std::filesystem::path(dir) / f).string();
+}
+
+// Expands a script into the lines that run: included files read in place, macro calls replaced
+// by their bodies with the arguments put in, the branch of an "if" that does not hold only
+// checked, ${NAME} replaced by its variable.
+struct DriverSystem::Parser {
+  DriverSystem& sys;
+  std::map<std::string, std::string> vars;
+  struct Macro {
+    std::string file;
+    int number = 0;
+    std::vector<std::string> params;
+    std::vector<RawLine> body;
+  };
+  std::map<std::string, Macro> macros;
+  std::vector<std::string> files;  // included files being read, for cycles
+  std::vector<std::string> calls;  // macros being expanded, for recursion
+  int finger = -1;
+  bool others = false;  // a command that is not a setup command has been read
+  std::vector<Line> out;
+  std::vector<size_t> setups;  // indexes into out
+
+  struct Context {
+    std::string chain;  // "file:line: in macro NAME" of the call, empty at the top
+    const std::map<std::string, std::string>* args = nullptr;
+    bool emit = true;  // false in the branch of an if that does not hold
+  };
+
+  static std::string Where(const RawLine& r, const Context& c) {
+    std::string at = fmt::format("{}:{}", r.file, r.number);
+    return c.chain.empty() ? at : c.chain + " (" + at + ")";
+  }
+
+  std::string Substitute(const std::string& w, const Context& c) const {
+    if (c.args)
+      if (auto it = c.args->find(w); it != c.args->end()) return it->second;
+    std::string out;
+    for (size_t i = 0; i < w.size();) {
+      if (w.compare(i, 2, "${") != 0) {
+        out += w[i++];
+        continue;
+      }
+      size_t close = w.find('}', i);
+      if (close == std::string::npos) throw ParseError("unclosed ${ in \"" + w + "\"");
+      std::string name = w.substr(i + 2, close - i - 2);
+      if (c.args && c.args->count(name)) out += c.args->at(name);
+      else if (vars.count(name)) out += vars.at(name);
+      else throw ParseError("unknown variable \"" + name + "\"");
+      i = close + 1;
+    }
+    return out;
+  }
+
+  // The index of the "end" closing the block opened at `open`, and of its "else" (or npos).
+  static std::pair<size_t, size_t> Close(const std::vector<RawLine>& L, size_t open, size_t end) {
+    int depth = 0;
+    size_t otherwise = std::string::npos;
+    for (size_t i = open; i < end; ++i) {
+      const std::string& w = L[i].words[0];
+      if (w == "macro" || w == "if") ++depth;
+      else if (w == "end" && --depth == 0) return {i, otherwise};
+      else if (w == "else" && depth == 1 && L[open].words[0] == "if") {
+        if (otherwise != std::string::npos)
+          throw LocatedError(fmt::format("{}:{}: a second else for one if", L[i].file, L[i].number));
+        otherwise = i;
+      }
+    }
+    throw LocatedError(fmt::format("{}:{}: \"{}\" has no end", L[open].file, L[open].number, L[open].words[0]));
+  }
+
+  void File(const std::string& text, const std::string& file, const Context& c) {
+    std::string key = std::filesystem::weakly_canonical(file.empty() ? "." : file).string();
+    for (size_t k = 0; k < files.size(); ++k)
+      if (files[k] == key) {
+        std::string cycle;
+        for (size_t m = k; m < files.size(); ++m) cycle += files[m] + " -> ";
+        throw ParseError("include cycle: " + cycle + key);
+      }
+    auto lines = SplitLines(text, file);
+    files.push_back(key);
+    Block(lines, 0, lines.size(), c);
+    files.pop_back();
+  }
+
+  void Block(const std::vector<RawLine>& L, size_t b, size_t e, const Context& c) {
+    for (size_t i = b; i < e; ++i) {
+      const RawLine& r = L[i];
+      std::string where = Where(r, c);
+      try {
+        i = One(L, i, e, c, where);
+      } catch (const ParseError& err) {
+        throw LocatedError(where + ": " + err.what());
+      }
+    }
+  }
+
+  // Reads the line at i (and the block it opens); returns the index of the last line it used.
+  size_t One(const std::vector<RawLine>& L, size_t i, size_t e, const Context& c, const std::string& where) {
+    const RawLine& r = L[i];
+    const std::string& head = r.words[0];
+    if (head == "macro") {
+      auto [close, otherwise] = Close(L, i, e);
+      if (r.words.size() < 2) throw ParseError("usage: macro NAME [PARAMS...] ... end");
+      const std::string& name = r.words[1];
+      if (IsBuiltIn(name) || Commands().count(name)) throw ParseError("\"" + name + "\" is a command; a macro needs another name");
+      if (!calls.empty()) throw ParseError("a macro is defined at the top of a file, not inside another");
+      Macro m{r.file, r.number, {r.words.begin() + 2, r.words.end()}, {L.begin() + i + 1, L.begin() + close}};
+      for (size_t a = 0; a < m.params.size(); ++a)
+        for (size_t b = a + 1; b < m.params.size(); ++b)
+          if (m.params[a] == m.params[b]) throw ParseError("macro " + name + " names " + m.params[a] + " twice");
+      if (c.emit) {
+        if (auto it = macros.find(name); it != macros.end()) {
+          // The same definition read again (a library included twice) is harmless.
+          if (it->second.file != m.file || it->second.number != m.number)
+            throw ParseError(fmt::format("macro {} is already defined at {}:{}", name, it->second.file, it->second.number));
+        } else {
+          macros.emplace(name, std::move(m));
+        }
+      }
+      return close;
+    }
+    if (head == "end" || head == "else") throw ParseError("\"" + head + "\" without its if or macro");
+    std::vector<std::string> w;
+    for (auto& x : r.words) w.push_back(Substitute(x, c));
+    if (head == "if") {
+      auto [close, otherwise] = Close(L, i, e);
+      if (w.size() != 4 || (w[2] != "=" && w[2] != "!="))
+        throw ParseError("usage: if A = B | if A != B (then lines, maybe else, then end)");
+      bool holds = (w[1] == w[3]) == (w[2] == "=");
+      size_t mid = otherwise == std::string::npos ? close : otherwise;
+      Context yes = c, no = c;
+      yes.emit = c.emit && holds;
+      no.emit = c.emit && !holds;
+      Block(L, i + 1, mid, yes);
+      if (otherwise != std::string::npos) Block(L, otherwise + 1, close, no);
+      return close;
+    }
+    if (head == "include") {
+      if (w.size() != 2) throw ParseError("usage: include FILE");
+      std::string path = w[1];
+      if (!std::filesystem::path(path).is_absolute() && !FolderOf(r.file).empty())
+        path = (std::filesystem::path(FolderOf(r.file)) / path).lexically_normal().string();
+      auto text = Files::ReadText(path);
+      if (!text) throw ParseError("cannot read " + path);
+      File(*text, path, c);
+      return i;
+    }
+    if (head == "pointer") {
+      if (w.size() != 2 || (w[1] != "touch" && w[1] != "mouse")) throw ParseError("usage: pointer touch | pointer mouse");
+      if (c.emit) finger = w[1] == "touch" ? 0 : -1;
+      return i;
+    }
+    if (auto it = macros.find(head); it != macros.end()) {
+      const Macro& m = it->second;
+      std::string def = fmt::format("{}:{}", m.file, m.number);
+      if (w.size() - 1 != m.params.size()) {
+        std::string params;
+        for (auto& p : m.params) params += " " + p;
+        throw ParseError(fmt::format("macro {} (defined at {}) takes {} word{}{}{}, not {}", head, def, m.params.size(),
+                                     m.params.size() == 1 ? "" : "s", params.empty() ? "" : ":", params, w.size() - 1));
+      }
+      for (auto& k : calls)
+        if (k == head) throw ParseError("macro " + head + " (defined at " + def + ") calls itself");
+      std::map<std::string, std::string> args;
+      for (size_t k = 0; k < m.params.size(); ++k) args[m.params[k]] = w[k + 1];
+      Context inner{where + ": in macro " + head, &args, c.emit};
+      calls.push_back(head);
+      Block(m.body, 0, m.body.size(), inner);
+      calls.pop_back();
+      return i;
+    }
+    Line l{r.number, where, FolderOf(r.file), std::move(w), finger};
+    auto cmd = Commands().find(l.words[0]);
+    bool setup = cmd != Commands().end() && cmd->second.setup;
+    if (setup && others) throw ParseError("\"" + l.words[0] + "\" sets up the run: it must come before the script's other commands");
+    sys.Make(l);  // parse now so a bad line stops the run before it starts
+    if (!c.emit) return i;
+    if (setup) setups.push_back(out.size());
+    else others = true;
+    out.push_back(std::move(l));
+    return i;
+  }
+};
 
 // ---- the system ----
 
@@ -850,36 +1167,57 @@ DriverSystem::~DriverSystem() {
   if (logListener_ >= 0) Logger::RemoveListener(logListener_);
 }
 
+bool DriverSystem::RegisterCommand(const std::string& name, DriverCommand command) {
+  if (name.empty() || IsBuiltIn(name) || Commands().count(name)) return false;
+  Commands().emplace(name, std::move(command));
+  return true;
+}
+
+void DriverSystem::SetVariable(const std::string& name, const std::string& value) {
+  std::lock_guard lk(VariablesMutex());
+  SetVariables()[name] = value;
+}
+
+std::map<std::string, std::string> DriverSystem::Variables() {
+  std::map<std::string, std::string> v{{"platform", Engine::Get().Options().platform}};
+  std::lock_guard lk(VariablesMutex());
+  for (auto& [k, x] : SetVariables()) v[k] = x;
+  return v;
+}
+
 bool DriverSystem::Load(const std::string& text, const std::string& source, std::string& error) {
   source_ = source;
   lines_.clear();
   pc_ = 0;
   current_.reset();
   finished_ = failed_ = false;
+  failure_.clear();
   log_->Restart(false);
-  std::istringstream in(text);
-  std::string raw;
-  int n = 0;
-  while (std::getline(in, raw)) {
-    ++n;
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    try {
-      Line l{n, Split(raw)};
-      if (l.words.empty()) continue;
-      Make(l);  // parse now so a bad line stops the run before it starts
-      lines_.push_back(std::move(l));
-    } catch (const std::exception& e) {
-      error = fmt::format("{}:{}: {}", source, n, e.what());
-      loaded_ = false;
-      return false;
+  Parser p{*this, Variables()};
+  try {
+    p.File(text, source, {});
+    // Setup commands do their work now, before the first scene.
+    for (size_t k : p.setups) {
+      const Line& l = p.out[k];
+      try {
+        Commands().at(l.words[0]).run({{l.words.begin() + 1, l.words.end()}, l.dir});
+      } catch (const std::exception& e) {
+        throw LocatedError(l.where + ": " + e.what());
+      }
     }
+  } catch (const std::exception& e) {
+    error = e.what();
+    loaded_ = false;
+    return false;
   }
+  lines_ = std::move(p.out);
   loaded_ = true;
   if (logListener_ < 0) {
     // The book, not the system, is captured: the log may still call a copy after removal.
-    logListener_ = Logger::AddListener([book = log_](LogType, const std::string& m, const std::string&) { book->Add(m); });
+    logListener_ = Logger::AddListener([book = log_](LogType t, const std::string& m, const std::string&) { book->Add(t, m); });
   }
   log_->Restart(true);
+  log_->Watch(true);
   return true;
 }
 
@@ -911,15 +1249,28 @@ void DriverSystem::Init() {
 void DriverSystem::Finish() {
   finished_ = true;
   log_->Restart(false);
+  log_->Watch(false);
 }
 
-void DriverSystem::Fail(const Line& l, const std::string& msg) {
+void DriverSystem::Fail(const Line& l, const std::string& msg) { Fail(l.where + ": " + msg); }
+
+void DriverSystem::Fail(const std::string& msg) {
   failed_ = true;
+  // What went wrong before often explains the failure: the error lines nobody announced.
+  std::string unannounced = log_->Report();
   Finish();
-  failure_ = fmt::format("{}:{}: {}", source_, l.number, msg);
+  failure_ = msg;
   LogError("drive {}", failure_);
+  if (!unannounced.empty() && msg.find(unannounced) == std::string::npos) LogInfo("drive: also, {}", unannounced);
   current_.reset();
   Engine::Get().Quit(1);
+}
+
+bool DriverSystem::CheckErrors() {
+  std::string r = log_->Report();
+  if (r.empty()) return true;
+  Fail(source_ + ": " + r);
+  return false;
 }
 
 void DriverSystem::BeginFrame() {
@@ -929,6 +1280,7 @@ void DriverSystem::BeginFrame() {
   for (int guard = 0; guard < 10000; ++guard) {
     if (!current_) {
       if (pc_ >= lines_.size()) {
+        if (!CheckErrors()) return;
         Finish();
         LogInfo("drive: {} finished", source_);
         if (quitAtEnd) Engine::Get().Quit(0);
@@ -947,6 +1299,11 @@ void DriverSystem::BeginFrame() {
     dt = 0;  // later commands in this frame start with no time gone
     if (Engine::Get().QuitRequested()) return;
   }
+}
+
+void DriverSystem::EndFrame() {
+  // The game quitting on its own while the script runs still answers for its error lines.
+  if (loaded_ && !finished_ && Engine::Get().QuitRequested()) CheckErrors();
 }
 
 YL_REGISTER_SYSTEM(DriverSystem, 15);

@@ -2,9 +2,11 @@
 // The automation driver: `--drive FILE` (or `-` for standard input) runs a line-based script
 // against the live game. It injects input through the input system's queue (the path real input
 // takes), waits, checks state and takes pictures. Commands are in docs/driver.md.
-// A failed expectation or a wait that times out logs "drive FILE:LINE: ..." and quits with
-// exit code 1; a script that cannot be read or parsed quits with 2 before anything runs.
+// A failed expectation, a wait that times out or an error line the script did not announce logs
+// "drive FILE:LINE: ..." and quits with exit code 1; a script that cannot be read or parsed quits
+// with 2 before anything runs.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,23 @@ class IDriverQueryable {
   virtual bool DriverGet(const std::string& name, std::string& out) const = 0;
 };
 
+// A command the game adds to the script language, for what the engine knows nothing of.
+struct DriverCommandCall {
+  std::vector<std::string> args;  // the words after the command
+  std::string dir;                // folder of the script the line is written in
+  // args[i] as a file name: relative ones are taken from the script's folder.
+  std::string File(size_t i) const;
+};
+struct DriverCommand {
+  std::string usage;  // "save FILE", shown when the words do not fit
+  size_t minArgs = 0, maxArgs = 0;
+  // A setup command runs when the script is loaded, before the first scene, and may only stand
+  // before the script's other commands; others run in turn like the built-in ones.
+  bool setup = false;
+  // Throws std::exception to fail the script (a setup command fails the load).
+  std::function<void(const DriverCommandCall&)> run;
+};
+
 class DriverSystem : public System {
  public:
   DriverSystem();
@@ -31,9 +50,17 @@ class DriverSystem : public System {
   const char* Name() const override { return "driver"; }
   void Init() override;
   void BeginFrame() override;
+  void EndFrame() override;
 
-  // Loads a script; false (with `error` naming the line) when it does not parse.
+  // Loads a script; false (with `error` naming the line) when it does not parse. `source` is its
+  // file name: included files are found relative to its folder.
   bool Load(const std::string& text, const std::string& source, std::string& error);
+
+  // Adds a command to the language; false when the name is taken. Call before scripts load.
+  static bool RegisterCommand(const std::string& name, DriverCommand command);
+  // Variables scripts read as ${NAME}; "platform" starts as the engine's --platform.
+  static void SetVariable(const std::string& name, const std::string& value);
+  static std::map<std::string, std::string> Variables();
   bool Running() const { return loaded_ && !finished_; }
   bool Finished() const { return finished_; }
   bool Failed() const { return failed_; }
@@ -59,11 +86,19 @@ class DriverSystem : public System {
  private:
   struct Line {
     int number = 0;
+    std::string where;  // "file:line", with the macro calls it came through
+    std::string dir;    // folder of the file the words are written in
     std::vector<std::string> words;
+    int finger = -1;    // the pointer for commands that name none (-1: the mouse)
   };
+  struct Parser;
   std::unique_ptr<Action> Make(const Line& l);
   void Fail(const Line& l, const std::string& msg);
+  void Fail(const std::string& msg);
   void Finish();
+  // False (and the run failed) when error lines were logged that the script did not announce, or
+  // an expected one never came.
+  bool CheckErrors();
   std::shared_ptr<DriverLogBook> log_;
   int logListener_ = -1;
   std::string source_;

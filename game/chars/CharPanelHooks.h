@@ -31,6 +31,8 @@ class CharHolder : public yl::Component {
   // Over one of its allowed areas (no areas: anywhere).
   virtual bool IsOnCheckArea() { return true; }
   virtual void OnEndDragFromUI() {}
+  // Its glyph was consumed by a drop target.
+  virtual void OnDropFromUI() {}
 };
 
 class ICharPanelHero {

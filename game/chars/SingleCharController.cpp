@@ -9,6 +9,7 @@
 #include "game/chars/CharContainer.h"
 #include "game/chars/CharsManager.h"
 #include "game/chars/CharsManager_Center.h"
+#include "game/chars/GlyphDrop.h"
 #include "game/chars/WordLibraryManager.h"
 #include "game/core/GameManager.h"
 
@@ -159,18 +160,22 @@ void SingleCharController::OnEndDrag(yl::PointerEventData& e) {
     return;
   }
   isDraging = false;
-  if (isAttachedGo) return;
+  GlyphDrop::Release(*this);
+}
+
+void SingleCharController::TurnIntoObject() {
+  CharHolder* obj = linkInterableGo.Get();
+  if (!obj) return;
+  Hide();
+  obj->Show(false);
+  obj->OnEndDragFromUI();
+  HideSlot(true);
+  onTransInerObj.Invoke(this);
+  OnTransInerObjEvent.Invoke(Name());
+}
+
+void SingleCharController::ReturnToSlot() {
   if (canTransInterObj_ && linkInterableGo) {
-    if (TurnPointHolds()) {
-      Hide();
-      CharHolder* obj = linkInterableGo.Get();
-      obj->Show(false);
-      obj->OnEndDragFromUI();
-      HideSlot(true);
-      onTransInerObj.Invoke(this);
-      OnTransInerObjEvent.Invoke(Name());
-      return;
-    }
     Show();
     linkInterableGo->Hide(0.5f);
   }

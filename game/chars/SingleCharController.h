@@ -62,6 +62,12 @@ class SingleCharController : public yl::Component,
   void BackToBottom();
   void AttachedToTarget();
   void FuseToTarget();
+  // The two ends of a release that no target took (GlyphDrop decides which): become the linked
+  // object where the glyph was let go, or go back into the slot.
+  void TurnIntoObject();
+  void ReturnToSlot();
+  // Above the turn height with the centre closed, and the linked object over an allowed area.
+  bool TurnPointHolds() const;
   void SetLinkGo(CharHolder* linkGo);
 
   void OnBeginDrag(yl::PointerEventData& e) override;
@@ -77,7 +83,6 @@ class SingleCharController : public yl::Component,
   bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
-  bool TurnPointHolds() const;
   void HideSlot(bool immediate);
   const WordInfo* wordInfo_ = nullptr;
   bool canTransInterObj_ = true;

@@ -114,8 +114,9 @@ yl::Routine GameManager::Boot() {
 }
 
 yl::Routine GameManager::InitManagers() {
+  // A manager a stand-in already made ready is left as it is.
   auto init = [](yl::Component* c) {
-    if (auto* m = AsManager(c)) m->Init();
+    if (auto* m = AsManager(c); m && !m->IsInitDown) m->Init();
   };
   init(abManager_.Get());
   init(sdkManager_.Get());

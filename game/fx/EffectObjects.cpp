@@ -96,28 +96,40 @@ void MiscTip::OnTap() {
   if (canClickTip) ShowTip();
 }
 
+void MiscTip::KillPop() {
+  if (popScale_) popScale_->Kill();
+  if (popColor_) popColor_->Kill();
+  popScale_.reset();
+  popColor_.reset();
+}
+
 void MiscTip::ShowTip() {
   IsShow = true;
   auto* g = tipSR.Get();
   if (!g) return;
+  KillPop();
   g->gameObject()->SetActive(true);
-  yl::Tweens::Scale(g->transform(), targetScale, 0.4f);
-  g->DoColor(yl::Color::White(), 0.8f);
+  popScale_ = yl::Tweens::Scale(g->transform(), targetScale, 0.4f);
+  popColor_ = g->DoColor(yl::Color::White(), 0.8f);
   if (float_) float_->Play();
+  OnShowTipEvent.Invoke();
 }
 
 void MiscTip::HideTip(bool toDestory) {
   auto* g = tipSR.Get();
   if (!g) return;
-  yl::Tweens::Scale(g->transform(), 0.f, 0.4f);
+  KillPop();
+  popScale_ = yl::Tweens::Scale(g->transform(), 0.f, 0.4f);
   yl::Ref<MiscTip> self(this);
   yl::Ref<SpriteRendererGroup> group(g);
-  g->DoColor(yl::Color::White(), 0.8f)->OnComplete([self, group, toDestory] {
+  popColor_ = g->DoColor(yl::Color::White(), 0.8f);
+  popColor_->OnComplete([self, group, toDestory] {
     auto* s = self.Get();
     if (!s) return;
     s->IsShow = false;
     if (auto* gg = group.Get()) gg->gameObject()->SetActive(false);
     if (s->float_) s->float_->Pause();
+    s->OnHideTipEvent.Invoke();
     if (toDestory) {
       if (auto* gg = group.Get()) yl::Destroy(gg->gameObject());
       yl::Destroy(s);
@@ -127,6 +139,14 @@ void MiscTip::HideTip(bool toDestory) {
 
 void MiscTip::OnDestroy() {
   if (float_) float_->Kill();
+  KillPop();
+}
+
+bool MiscTip::DriverGet(const std::string& name, std::string& out) const {
+  if (name == "IsShow") out = IsShow ? "true" : "false";
+  else if (name == "visible") out = tipSR && tipSR->gameObject()->activeInHierarchy() ? "true" : "false";
+  else return false;
+  return true;
 }
 
 bool MiscTip::InvokeAction(const std::string& action, const std::vector<std::string>& args) {

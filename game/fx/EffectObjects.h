@@ -9,7 +9,9 @@
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Object.h"
+#include "engine/core/Event.h"
 #include "engine/core/Tween.h"
+#include "engine/driver/Driver.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Light2D.h"
@@ -36,8 +38,10 @@ class MiscFire : public yl::Component {
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
 };
 
-class MiscTip : public yl::Component, public yl::IPointerClickHandler {
+class MiscTip : public yl::Component, public yl::IPointerClickHandler, public yl::IDriverQueryable {
  public:
+  // Shown (raised by ShowTip) and hidden (raised once the bubble is gone, before a destroy).
+  yl::Event<> OnShowTipEvent, OnHideTipEvent;
   yl::Ref<SpriteRendererGroup> tipSR;
   bool canClickTip = true;
   bool IsShow = false;
@@ -56,9 +60,15 @@ class MiscTip : public yl::Component, public yl::IPointerClickHandler {
   void Start() override;
   void OnDestroy() override;
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
+  // IsShow, visible (the bubble is active).
+  bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
+  void KillPop();
   yl::TweenPtr float_;
+  // The running show or hide: a new one replaces it, so a hide still fading out cannot switch
+  // off a bubble shown again meanwhile.
+  yl::TweenPtr popScale_, popColor_;
 };
 
 class WaterDrop : public yl::Component, public IGameUpdateHandler, public yl::ICollisionHandler2D {

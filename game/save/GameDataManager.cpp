@@ -1,5 +1,7 @@
 #include "game/save/GameDataManager.h"
 
+#include <optional>
+
 #include "engine/core/Files.h"
 #include "engine/core/Registry.h"
 #include "engine/prefs/BadFile.h"
@@ -9,6 +11,66 @@
 #include "game/save/SaveCodec.h"
 
 YL_REGISTER_COMPONENT(GameDataManager);
+
+namespace {
+
+struct StartSave {
+  std::string file;
+  nlohmann::json record;
+};
+std::optional<StartSave>& PendingStartSave() {
+  static std::optional<StartSave> s;
+  return s;
+}
+
+// Only the record's own keys: a typo would otherwise start the run from the template unnoticed.
+const char* const kRecordKeys[] = {"unlockStage", "playingStage", "memory", "list_SPZWords", "list_achievements"};
+
+}  // namespace
+
+bool GameDataManager::SetStartSave(const std::string& file, std::string& error) {
+  PendingStartSave().reset();
+  auto text = yl::Files::ReadText(file);
+  if (!text) {
+    error = "cannot read the start save " + file;
+    return false;
+  }
+  try {
+    auto j = nlohmann::json::parse(*text);
+    if (!j.is_object()) throw std::runtime_error("it is not a JSON object");
+    for (auto& [k, v] : j.items()) {
+      bool known = false;
+      for (const char* key : kRecordKeys) known = known || k == key;
+      if (!known) throw std::runtime_error("\"" + k + "\" is not a field of the save record");
+    }
+    ::GameData probe;
+    from_json(j, probe);
+    if (j.contains("list_achievements")) SaveCodec::RepairDigitFlags(probe);
+    PendingStartSave() = StartSave{file, std::move(j)};
+    return true;
+  } catch (const std::exception& e) {
+    error = "the start save " + file + " is not a save record: " + e.what();
+    return false;
+  }
+}
+
+bool GameDataManager::HasStartSave() { return PendingStartSave().has_value(); }
+void GameDataManager::ClearStartSave() { PendingStartSave().reset(); }
+
+void GameDataManager::WriteStartSave() {
+  StartSave s = std::move(*PendingStartSave());
+  PendingStartSave().reset();
+  ::GameData record;
+  try {
+    record.SetOtherData(NewGameData);
+    from_json(s.record, record);
+    SaveCodec::RepairDigitFlags(record);
+  } catch (const std::exception& e) {
+    LLog::LogError("GameDataManager: 起始存档 " + s.file + " 不可用, 未写入: " + e.what());
+    return;
+  }
+  if (WriteAndUpload(record)) LLog::Log("GameDataManager: 起始存档 " + s.file + " 已写入 " + dataPath_);
+}
 
 void GameDataManager::ReadSettings(yl::SettingsReader& r) {
   MonoSingleton::ReadSettings(r);
@@ -41,6 +103,7 @@ bool GameDataManager::SetID(const std::string& userID) {
 }
 
 bool GameDataManager::LoadData() {
+  if (!dataPath_.empty() && HasStartSave()) WriteStartSave();
   if (dataPath_.empty() || !yl::Files::Exists(dataPath_)) return false;
   try {
     auto bytes = yl::Files::ReadBytes(dataPath_);

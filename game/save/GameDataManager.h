@@ -28,7 +28,16 @@ class GameDataManager : public MonoSingleton<GameDataManager>, public IManager {
   // empty or could name another folder is refused and logged.
   bool SetID(const std::string& userID);
   // False when there is no file; true otherwise (the template replaces an unreadable file).
+  // A pending start save is written as the user's file first.
   bool LoadData();
+
+  // A record to start from (--start-save, the driver's "save"): plain JSON of the save record;
+  // absent fields take the template's values. The next LoadData with a user writes it, encrypted,
+  // as that user's save before reading it, once per run. False (with `error`) when the file cannot
+  // be read or is not a record; nothing is pending then.
+  static bool SetStartSave(const std::string& file, std::string& error);
+  static bool HasStartSave();
+  static void ClearStartSave();
   // False when nothing was written (no user, bad key, the folder refused the write).
   bool SaveData();
   void CleanData();
@@ -38,5 +47,6 @@ class GameDataManager : public MonoSingleton<GameDataManager>, public IManager {
 
  private:
   bool WriteAndUpload(const ::GameData& record);
+  void WriteStartSave();
   std::string userID_, dataPath_;
 };

@@ -1,36 +1,16 @@
 #include "game/ui/UITween.h"
 
-#include <array>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 
-namespace {
-constexpr std::array<std::pair<const char*, yl::Ease>, 21> kEases{{
-    {"Unset", yl::Ease::Unset},         {"Linear", yl::Ease::Linear},       {"InSine", yl::Ease::InSine},
-    {"OutSine", yl::Ease::OutSine},     {"InOutSine", yl::Ease::InOutSine}, {"InQuad", yl::Ease::InQuad},
-    {"OutQuad", yl::Ease::OutQuad},     {"InOutQuad", yl::Ease::InOutQuad}, {"InCubic", yl::Ease::InCubic},
-    {"OutCubic", yl::Ease::OutCubic},   {"InOutCubic", yl::Ease::InOutCubic}, {"InQuart", yl::Ease::InQuart},
-    {"OutQuart", yl::Ease::OutQuart},   {"InOutQuart", yl::Ease::InOutQuart}, {"InBack", yl::Ease::InBack},
-    {"OutBack", yl::Ease::OutBack},     {"InOutBack", yl::Ease::InOutBack}, {"Flash", yl::Ease::Flash},
-    {"InFlash", yl::Ease::InFlash},     {"OutFlash", yl::Ease::OutFlash},   {"InOutFlash", yl::Ease::InOutFlash},
-}};
-}  // namespace
-
 bool UITween::ParseEase(const nlohmann::json& v, yl::Ease& out) {
-  if (v.is_string()) {
-    auto s = v.get<std::string>();
-    for (auto& [name, e] : kEases)
-      if (s == name) {
-        out = e;
-        return true;
-      }
-    return false;
-  }
+  if (v.is_string()) return yl::EaseByName(v.get<std::string>(), out);
+  // By number, in the order of the enum.
   if (v.is_number_integer()) {
     int i = v.get<int>();
-    if (i < 0 || i >= int(kEases.size())) return false;
+    if (i < 0 || i > int(yl::Ease::InOutFlash)) return false;
     out = yl::Ease(i);
     return true;
   }

@@ -80,6 +80,7 @@ void Interactable_Object::ReadSettings(yl::SettingsReader& r) {
   OnSuccessGet.Read(r, "OnSuccessGet");
   OnSuccessDropOnArea.Read(r, "OnSuccessDropOnArea");
   OnHide.Read(r, "OnHide");
+  OnEndDragByUI.Read(r, "OnEndDragByUI");
 }
 
 void Interactable_Object::Awake() {
@@ -283,6 +284,7 @@ void Interactable_Object::OnEndDragFromUI() {
     ai->Play();
   }
   OnEndDragByUIEvent.Invoke(this);
+  OnEndDragByUI.Invoke();
   if (!charAreaTrans.empty()) {
     OnDragByUIHasAreaEvent.Invoke(this, currentAreaGo.Get());
     OnSuccessDropOnArea.Invoke();
@@ -359,6 +361,8 @@ void Interactable_DropObject::ReadSettings(yl::SettingsReader& r) {
   r.Read("isDestoryTip", isDestoryTip);
   r.ReadRef("goTip", goTip);
   OnSuccessDrop.Read(r, "OnSuccessDrop");
+  OnSuccessDropWord.Read(r, "OnSuccessDropWord");
+  OnCantDropWord.Read(r, "OnCantDropWord");
   OnSuccessEnter.Read(r, "OnSuccessEnter");
   OnSuccessExit.Read(r, "OnSuccessExit");
 }
@@ -384,60 +388,51 @@ std::optional<size_t> Interactable_DropObject::MatchIndex(const std::string& s) 
   return std::nullopt;
 }
 
-void Interactable_DropObject::OnDrop(yl::PointerEventData& e) {
-  yl::GameObject* dragged = e.pointerDrag.Get();
-  if (!dragged || dropStrs.empty()) return;
-  auto* glyph = dragged->GetComponent<SingleCharController>();
-  if (!glyph || !glyph->isDraging) return;
-  currentDragChar_ = glyph;
-  std::string name = glyph->Name();
-  std::optional<size_t> idx = MatchIndex(name);
-  if (!idx) return;
-  if (!canBeDrop) {
+DropAnswer Interactable_DropObject::Accepts(const std::string& ch) const {
+  if (!MatchIndex(ch)) return DropAnswer::NotMine;
+  return canBeDrop ? DropAnswer::Accept : DropAnswer::Closed;
+}
+
+void Interactable_DropObject::OnDrop(yl::PointerEventData& e) { GlyphDrop::OntoTarget(e.pointerDrag.Get(), *this); }
+
+void Interactable_DropObject::OnGlyphDropped(SingleCharController& glyph, const std::string& ch, DropOutcome outcome) {
+  currentDragChar_ = &glyph;
+  if (outcome == DropOutcome::Refused) {
     ++cantDropCount;
-    OnCantDropWordEvent.Invoke(this, name);
+    OnCantDropWordEvent.Invoke(this, ch);
+    OnCantDropWord.Invoke(ch);
     return;
   }
-  glyph->AttachedToTarget();
-  if (CharHolder* holder = glyph->linkInterableGo.Get()) {
-    if (isDropEndHideGo) holder->Hide(Interactable_Object::kHideOnTake);
-    if (auto* obj = dynamic_cast<Interactable_Object*>(holder)) obj->OnDropFromUI();
-  }
-  lastDropStr = name;
+  if (outcome != DropOutcome::Consumed) return;
+  std::optional<size_t> idx = MatchIndex(ch);
+  lastDropStr = ch;
   yl::Ref<Interactable_DropObject> self(this);
-  yl::AttachTimer(this, kSuccessDelay, [self, name] {
-    if (auto* s = self.Get()) {
-      ++s->successDropCount;
-      s->OnSuccessDropEvent.Invoke(s, name);
-    }
+  yl::AttachTimer(this, kSuccessDelay, [self, ch] {
+    if (auto* s = self.Get()) s->RaiseSuccess(ch);
   });
-  OnSuccessDrop.Invoke();
+  OnSuccessDrop.Invoke(ch);
   if (isDestoryTip)
     if (auto* tip = goTip.Get()) yl::Destroy(tip);
-  if (*idx < dropAudioClips.size() && dropAudioClips[*idx])
+  if (idx && *idx < dropAudioClips.size() && dropAudioClips[*idx])
     if (auto* am = AudioManager::Ins()) am->Play2DAudio(dropAudioClips[*idx], {}, false, {}, 1.f);
 }
 
-SingleCharController* Interactable_DropObject::HoveringGlyph(yl::PointerEventData& e) const {
-  yl::GameObject* dragged = e.pointerDrag.Get();
-  if (!dragged) return nullptr;
-  auto* glyph = dragged->GetComponent<SingleCharController>();
-  if (!glyph || !glyph->isDraging || !MatchIndex(glyph->Name())) return nullptr;
-  return glyph;
+void Interactable_DropObject::RaiseSuccess(const std::string& ch) {
+  ++successDropCount;
+  OnSuccessDropEvent.Invoke(this, ch);
+  OnSuccessDropWord.Invoke(ch);
 }
 
 void Interactable_DropObject::OnPointerEnter(yl::PointerEventData& e) {
-  if (useEnterExit && HoveringGlyph(e)) OnSuccessEnter.Invoke();
+  if (useEnterExit && GlyphDrop::Hovering(e.pointerDrag.Get(), *this)) OnSuccessEnter.Invoke();
 }
 
 void Interactable_DropObject::OnPointerExit(yl::PointerEventData& e) {
-  if (useEnterExit && HoveringGlyph(e)) OnSuccessExit.Invoke();
+  if (useEnterExit && GlyphDrop::Hovering(e.pointerDrag.Get(), *this)) OnSuccessExit.Invoke();
 }
 
 void Interactable_DropObject::ForceSuccessDrop(const std::string& s) {
-  if (!MatchIndex(s)) return;
-  ++successDropCount;
-  OnSuccessDropEvent.Invoke(this, s);
+  if (MatchIndex(s)) RaiseSuccess(s);
 }
 
 bool Interactable_DropObject::InvokeAction(const std::string& action, const std::vector<std::string>& args) {

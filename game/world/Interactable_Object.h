@@ -19,6 +19,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/EventData.h"
 #include "game/chars/CharPanelHooks.h"
+#include "game/chars/GlyphDrop.h"
 #include "game/fx/RendererGroups.h"
 
 class AI_Base;
@@ -56,6 +57,8 @@ class Interactable_Object : public CharHolder,
   std::vector<yl::Ref<yl::Light2D>> childLights;
   float longClickTimer = 0.6f;
   yl::MyBindableEvent<> OnShow, OnSuccessGet, OnSuccessDropOnArea, OnHide;
+  // Raised with OnEndDragByUIEvent: put back into the world from the strip.
+  yl::MyBindableEvent<> OnEndDragByUI;
 
   // Found at creation.
   yl::Ref<SpriteRendererGroup> srGroup;
@@ -85,7 +88,7 @@ class Interactable_Object : public CharHolder,
   void OnDragFromUI(yl::Vec3 worldPos) override;
   bool IsOnCheckArea() override;
   void OnEndDragFromUI() override;
-  void OnDropFromUI() { OnDropByUIEvent.Invoke(this); }
+  void OnDropFromUI() override { OnDropByUIEvent.Invoke(this); }
 
   void SetInteractAble(bool b);
   void SetRigidbody(bool isSimulated);
@@ -107,6 +110,7 @@ class Interactable_Object : public CharHolder,
 };
 
 class Interactable_DropObject : public yl::Component,
+                                public IGlyphDropTarget,
                                 public yl::IDropHandler,
                                 public yl::IPointerEnterHandler,
                                 public yl::IPointerExitHandler,
@@ -124,7 +128,11 @@ class Interactable_DropObject : public yl::Component,
   std::vector<std::shared_ptr<yl::AudioClip>> dropAudioClips;
   bool isDestoryTip = false;
   yl::Ref<yl::GameObject> goTip;
-  yl::MyBindableEvent<> OnSuccessDrop, OnSuccessEnter, OnSuccessExit;
+  // OnSuccessDrop comes at once with the dropped character; OnSuccessDropWord with
+  // OnSuccessDropEvent (0.15 s later, or at ForceSuccessDrop) and OnCantDropWord with
+  // OnCantDropWordEvent, each with the character, so a bound step can filter on it ("when").
+  yl::MyBindableEvent<std::string> OnSuccessDrop, OnSuccessDropWord, OnCantDropWord;
+  yl::MyBindableEvent<> OnSuccessEnter, OnSuccessExit;
 
   // For the driver.
   int successDropCount = 0, cantDropCount = 0;
@@ -138,6 +146,11 @@ class Interactable_DropObject : public yl::Component,
   // The index of `s` in dropStrs, or none.
   std::optional<size_t> MatchIndex(const std::string& s) const;
 
+  // The drop path asks and tells it (GlyphDrop).
+  DropAnswer Accepts(const std::string& ch) const override;
+  bool HidesDroppedObject() const override { return isDropEndHideGo; }
+  void OnGlyphDropped(SingleCharController& glyph, const std::string& ch, DropOutcome outcome) override;
+
   void OnDrop(yl::PointerEventData& e) override;
   void OnPointerEnter(yl::PointerEventData& e) override;
   void OnPointerExit(yl::PointerEventData& e) override;
@@ -147,8 +160,7 @@ class Interactable_DropObject : public yl::Component,
   bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
-  // The dragged glyph when it is in a lifting drag with an accepted character.
-  SingleCharController* HoveringGlyph(yl::PointerEventData& e) const;
+  void RaiseSuccess(const std::string& ch);
   yl::Ref<SingleCharController> currentDragChar_;
   yl::Ref<yl::Collider2D> collider2d_;
 };

@@ -7,26 +7,9 @@
 #include "game/audio/AudioManager.h"
 #include "game/world/Interactable_Object.h"
 
-void AI_Rumeng_Butter::FlyToEndPos() {
-  if (auto* ai = ai_RandomPos.Get()) ai->Stop();
-  if (!endPos) return;
-  yl::Tweens::Kill(transform());
-  yl::Tweens::Move(transform(), endPos->position(), 3)->SetEase(yl::Ease::OutSine);
-}
-
-void AI_Rumeng_Butter::Awake() {
-  // It waits still through the opening; the chapter lets it wander once the player has control.
-  if (auto* ai = ai_RandomPos.Get()) ai->SetEnabled(false);
-}
-
-void AI_Rumeng_Butter::ReadSettings(yl::SettingsReader& r) {
-  r.ReadRef("ai_RandomPos", ai_RandomPos);
-  r.ReadRef("endPos", endPos);
-}
-
-bool AI_Rumeng_Butter::InvokeAction(const std::string& action, const std::vector<std::string>&) {
-  if (action != "FlyToEndPos") return false;
-  FlyToEndPos();
+bool AI_Rumeng_Butter::InvokeAction(const std::string& action, const std::vector<std::string>& args) {
+  if (action != "FlyToEndPos") return Flier::InvokeAction(action, args);
+  FlyOff();
   return true;
 }
 

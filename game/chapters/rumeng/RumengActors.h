@@ -8,17 +8,17 @@
 #include "engine/core/Tween.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "game/chapters/kit/Flier.h"
 #include "game/fx/RendererGroups.h"
 #include "game/world/AI_Base.h"
 #include "game/world/RoleTalkBase.h"
 
-class AI_Rumeng_Butter : public yl::Component {
+// The butterfly: a flier that waits still through the opening until the chapter lets it wander.
+class AI_Rumeng_Butter : public Flier {
  public:
-  yl::Ref<AIRandomPosition> ai_RandomPos;
-  yl::Ref<yl::Transform> endPos;
-  void FlyToEndPos();
-  void Awake() override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  AI_Rumeng_Butter() { wanderAtStart = false; }
+  void FlyToEndPos() { FlyOff(); }
+  void ReadSettings(yl::SettingsReader& r) override { ReadFlier(r, "ai_RandomPos"); }
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
 };
 

@@ -105,8 +105,6 @@ TEST_F(CoreTest, StrictContentNamesFileObjectAndKey) {
        R"(strict.json: object "Cart": StrictGauge: unknown key "readings")"},
       {"unknown object key", CartScene("", "", R"(,"positon":[1,2])"),
        R"(strict.json: object "Cart": unknown key "positon")"},
-      {"overrides belong to template instances", CartScene("", "", R"(,"overrides":{})"),
-       R"(strict.json: object "Cart": unknown key "overrides")"},
       {"unknown component",
        R"({"objects":[{"name":"Cart","components":[{"type":"StrictRout","speed":1}]}]})",
        R"(strict.json: object "Cart": unknown component type "StrictRout")"},

@@ -26,10 +26,15 @@ namespace fs = std::filesystem;
 class Counter : public Component, public IDriverQueryable {
  public:
   int clicks = 0;
-  // Scene-wired actions: "Add N" counts N clicks, "Say TEXT" logs it.
+  bool faults = false;
+  // Scene-wired actions: "Add N" counts N clicks, "Say TEXT" logs it; with `faults` on, "Fault
+  // TEXT" and "Warn TEXT" log an error or a warning and "Quit" quits the game.
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override {
     if (action == "Add" && args.size() == 1) clicks += std::stoi(args[0]);
     else if (action == "Say" && args.size() == 1) LogInfo("counter says {}", args[0]);
+    else if (faults && action == "Fault" && args.size() == 1) LogError("counter fault {}", args[0]);
+    else if (faults && action == "Warn" && args.size() == 1) LogWarn("counter warning {}", args[0]);
+    else if (faults && action == "Quit") Engine::Get().Quit(0);
     else return false;
     return true;
   }
@@ -373,4 +378,149 @@ TEST_F(DriverTest, CallRunsActionsAndLogExpectationsSeeTheirLines) {
   }
   EXPECT_FALSE(drv->Load("call Button\n", "bad", err));
   EXPECT_FALSE(drv->Load("expect log\n", "bad", err));
+}
+
+// A script split over files: includes are read relative to the file that names them, macros take
+// their arguments as words, "if" picks a branch by a variable and "pointer touch" makes finger 0
+// the pointer of lines that name none.
+TEST_F(DriverTest, IncludedMacrosExpandWithTheirArgumentsAndThePlatformsBranch) {
+  fs::create_directories(out / "lib");
+  std::ofstream(out / "lib/press.drive") << "# presses a named button\n"
+                                            "macro press WHO TIMES\n"
+                                            "call ${WHO} Add TIMES\n"
+                                            "tap WHO\n"
+                                            "end\n"
+                                            "if ${platform} = phone\n"
+                                            "pointer touch\n"
+                                            "end\n";
+  std::ofstream(out / "lib/twice.drive") << "include press.drive\n"
+                                            "macro twice WHO\n"
+                                            "press WHO 1\n"
+                                            "press WHO 1\n"
+                                            "end\n";
+  for (std::string platform : {"desktop", "phone"}) {
+    Engine::Get().Shutdown();
+    DriverSystem* drv = Start();
+    EngineOptions o = Engine::Get().Options();
+    o.platform = platform;
+    Engine::Get().Configure(o);
+    Counter* counter = ButtonScene();
+    std::string err;
+    // The library comes twice (directly and through twice.drive): its macros are the same ones.
+    ASSERT_TRUE(drv->Load("include lib/press.drive\ninclude lib/twice.drive\nwait frames 1\n"
+                          "twice Button\npress Button 10\nwait frames 2\n"
+                          "expect field Button clicks 15\nquit\n",
+                          (out / "main.drive").string(), err))
+        << err;
+    int fingers = 0;
+    for (int i = 0; i < 300 && !Engine::Get().QuitRequested(); ++i) {
+      Engine::Get().Frame(1.f / 60.f);
+      fingers += Input::touchCount();
+    }
+    EXPECT_EQ(Engine::Get().ExitCode(), 0) << drv->FailureMessage();
+    EXPECT_EQ(counter->clicks, 15) << platform;  // 12 added, 3 tapped
+    if (platform == "phone") EXPECT_GT(fingers, 0);
+    else EXPECT_EQ(fingers, 0);
+  }
+}
+
+// Mistakes in composed scripts stop the load and name where: the file and line in the included
+// file, the call and the line of the macro's body.
+TEST_F(DriverTest, CompositionMistakesNameTheFileAndLineOfBothEnds) {
+  DriverSystem* drv = Start();
+  std::ofstream(out / "bad_body.drive") << "macro hop WHERE\n"
+                                           "tap WHERE\n"
+                                           "jump WHERE\n"
+                                           "end\n";
+  std::ofstream(out / "broken.drive") << "wait 1\nwait soon\n";
+  std::ofstream(out / "a.drive") << "include b.drive\n";
+  std::ofstream(out / "b.drive") << "include a.drive\n";
+  std::ofstream(out / "self.drive") << "macro loop\nloop\nend\n";
+  std::string main = (out / "main.drive").string();
+  struct Case {
+    std::string text;
+    std::vector<std::string> says;
+  } cases[] = {
+      {"wait 1\ninclude broken.drive\n", {"broken.drive:2:", "number"}},
+      {"include nowhere.drive\n", {"main.drive:1:", "cannot read"}},
+      {"include a.drive\n", {"include cycle", "a.drive -> ", "b.drive -> "}},
+      {"include bad_body.drive\n\nhop Button\n", {"main.drive:3: in macro hop (", "bad_body.drive:3):", "unknown command \"jump\""}},
+      {"include bad_body.drive\nhop\n", {"main.drive:2:", "macro hop (defined at ", "bad_body.drive:1) takes 1 word: WHERE, not 0"}},
+      {"include self.drive\nloop\n", {"calls itself"}},
+      {"macro tap X\nend\n", {"is a command"}},
+      {"macro m\nwait 1\n", {"main.drive:1:", "has no end"}},
+      {"wait 1\nend\n", {"main.drive:2:", "without"}},
+      {"if ${nothing} = 1\nend\n", {"unknown variable \"nothing\""}},
+      {"if a b\nend\n", {"usage: if"}},
+      {"macro m\nend\nmacro m\nend\n", {"main.drive:3:", "already defined at", "main.drive:1"}},
+      // A branch that is not taken is still checked.
+      {"if ${platform} = nowhere\nwait soon\nend\n", {"main.drive:2:", "number"}},
+      {"allow error\n", {"usage: allow error"}},
+      {"pointer pen\n", {"pointer touch"}},
+  };
+  for (auto& c : cases) {
+    std::string err;
+    EXPECT_FALSE(drv->Load(c.text, main, err)) << c.text;
+    for (auto& s : c.says) EXPECT_NE(err.find(s), std::string::npos) << c.text << "\n  gave: " << err << "\n  want: " << s;
+  }
+}
+
+// Error lines fail a run unless the script announced them before they came; an expected one that
+// never comes fails it too, as does a game that quits on its own after an unannounced one.
+TEST_F(DriverTest, UnannouncedErrorLinesFailTheRun) {
+  struct Case {
+    const char* script;
+    int code;
+    const char* says;  // in the failure
+  } cases[] = {
+      {"call Button Fault one\nwait frames 1\n", 1, "fault one"},
+      {"call Button Fault one\nquit 0\n", 1, "did not announce"},
+      {"allow error \"fault o\"\ncall Button Fault one\ncall Button Fault one\nwait frames 1\n", 0, ""},
+      {"expect error \"fault one\"\ncall Button Fault one\nquit\n", 0, ""},
+      {"expect error \"fault two\"\ncall Button Fault one\nwait frames 1\n", 1, "fault one"},
+      {"expect error \"fault two\"\nwait frames 1\n", 1, "\"fault two\" expected at errors.drive:1 was never logged"},
+      // Announced after it came is too late.
+      {"call Button Fault one\nallow error \"fault one\"\nwait frames 1\n", 1, "fault one"},
+      // A warning is no error.
+      {"call Button Warn one\nwait frames 1\n", 0, ""},
+      {"call Button Fault one\ncall Button Quit\nwait frames 5\nlog never\n", 1, "did not announce"},
+  };
+  for (auto& c : cases) {
+    Engine::Get().Shutdown();
+    DriverSystem* drv = Start();
+    Counter* counter = ButtonScene();
+    counter->faults = true;
+    std::string err;
+    ASSERT_TRUE(drv->Load(c.script, "errors.drive", err)) << err;
+    EXPECT_EQ(Run(), c.code) << c.script << drv->FailureMessage();
+    EXPECT_NE(drv->FailureMessage().find(c.says), std::string::npos) << c.script << "\n" << drv->FailureMessage();
+  }
+}
+
+// The game adds commands: setup ones run at load, before anything else, and only at the top.
+TEST_F(DriverTest, GameCommandsRunAtLoadOrInTurn) {
+  static std::vector<std::string> seen;
+  seen.clear();
+  DriverSystem::RegisterCommand("seed", {.usage = "seed FILE", .minArgs = 1, .maxArgs = 1, .setup = true,
+                                         .run = [](const DriverCommandCall& c) {
+                                           if (c.args[0] == "bad") throw std::runtime_error("no such seed");
+                                           seen.push_back(c.File(0));
+                                         }});
+  DriverSystem::RegisterCommand("note", {.usage = "note TEXT", .minArgs = 1, .maxArgs = 1,
+                                         .run = [](const DriverCommandCall& c) { seen.push_back(c.args[0]); }});
+  EXPECT_FALSE(DriverSystem::RegisterCommand("tap", {}));
+  EXPECT_FALSE(DriverSystem::RegisterCommand("seed", {}));
+  DriverSystem* drv = Start();
+  std::string err, main = (out / "main.drive").string();
+  ASSERT_TRUE(drv->Load("# first\nseed one.json\nnote hello\nquit\n", main, err)) << err;
+  EXPECT_EQ(seen, std::vector<std::string>{(out / "one.json").string()});  // before any frame
+  EXPECT_EQ(Run(), 0) << drv->FailureMessage();
+  EXPECT_EQ(seen, (std::vector<std::string>{(out / "one.json").string(), "hello"}));
+
+  EXPECT_FALSE(drv->Load("seed bad\n", main, err));
+  EXPECT_NE(err.find("main.drive:1: no such seed"), std::string::npos) << err;
+  EXPECT_FALSE(drv->Load("note hi\nseed one.json\n", main, err));
+  EXPECT_NE(err.find("before the script's other commands"), std::string::npos) << err;
+  EXPECT_FALSE(drv->Load("note\n", main, err));
+  EXPECT_NE(err.find("usage: note TEXT"), std::string::npos) << err;
 }

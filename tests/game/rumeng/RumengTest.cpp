@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/render/Light2D.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/chapters/kit/ChapterStore.h"
 #include "game/chapters/rumeng/RumengActors.h"
 #include "game/chapters/rumeng/SceneManager_Rumeng.h"
 #include "game/save/GameDataManager.h"
@@ -13,38 +16,83 @@
 
 namespace {
 
-// The dream chapter's script over stand-ins without art: the daylight, two suns, the stone, the
-// bridge with its deck, the butterfly and the end zone, a save and an empty stage scene.
+using nlohmann::json;
+
+// The chapter's own scene file: its reactions are scene data, so the test wires the stand-ins
+// with what the file says.
+json ChapterScene() {
+  std::ifstream f(std::string(YENLO_SOURCE_DIR) + "/content/scenes/01_Rumeng.json");
+  return json::parse(f);
+}
+const json* FindObject(const json& objects, const std::string& id) {
+  for (auto& o : objects) {
+    if (o.value("id", "") == id) return &o;
+    if (o.contains("children"))
+      if (auto* c = FindObject(o["children"], id)) return c;
+  }
+  return nullptr;
+}
+// One component of an object of the chapter's file, without the dialogue lines it also starts.
+json Wired(const json& scene, const std::string& id, const std::string& type) {
+  const json* o = FindObject(scene["objects"], id);
+  if (!o) return json::object();
+  for (auto& c : (*o)["components"])
+    if (c["type"] == type) {
+      json out = c;
+      out.erase("OnSuccessDrop");
+      return out;
+    }
+  return json::object();
+}
+
+// The dream chapter over stand-ins without art: the daylight, two suns, the stone with its shards,
+// the bridge with its deck, the butterfly and the end zone, a save and an empty stage scene.
 class RumengTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
     Write("data/scenes/00_4StageSelect.json", R"({"objects": [{"name": "StageSelect"}]})");
-    nlohmann::json record = {{"unlockStage", 1}, {"playingStage", 0}, {"memory", 0},
-                             {"list_SPZWords", nlohmann::json::array()},
-                             {"list_achievements", nlohmann::json::array()}};
+    json record = {{"unlockStage", 1}, {"playingStage", 0}, {"memory", 0},
+                   {"list_SPZWords", json::array()}, {"list_achievements", json::array()}};
     for (int id = 101; id <= 110; ++id)
       record["list_achievements"].push_back({{"ID", id}, {"targetValue", id == 106 ? 20 : 1}, {"index", 0}, {"progress", 0}});
-    nlohmann::json scene = nlohmann::json::parse(R"({"objects": [
+    json real = ChapterScene();
+    json scene = json::parse(R"({"objects": [
       {"id": "gdm", "name": "GameDataManager", "components": [{"type": "GameDataManager",
         "gameDataEncryptKey": "0123456789abcdef", "gameDataEncryptIV": "fedcba9876543210"}]},
-      {"id": "light", "name": "Daylight", "components": [{"type": "Light2D", "lightType": "global", "intensity": 1}]},
-      {"id": "yang", "name": "Yang", "components": [{"type": "Interactable_Object", "charStr": "阳"}]},
-      {"id": "ri", "name": "Ri", "components": [{"type": "Interactable_Object", "charStr": "日"}]},
-      {"id": "stone", "name": "Stone", "components": [{"type": "Interactable_DropObject", "dropStrs": ["破"]}]},
+      {"id": "sunlight", "name": "Daylight", "components": [{"type": "Light2D", "lightType": "global", "intensity": 1}]},
+      {"id": "yang", "name": "Yang"},
+      {"id": "ri", "name": "Ri"},
+      {"id": "stone", "name": "Stone", "position": [5, -2, 0]},
+      {"id": "shards", "name": "Shards", "active": false, "position": [0, -3.3, 0.5], "children": [
+        {"name": "A", "components": [{"type": "SpriteRenderer"}]}, {"name": "B", "components": [{"type": "SpriteRenderer"}]}]},
       {"id": "bridge", "name": "Bridge", "position": [11, -4.6, 0],
-       "components": [{"type": "Interactable_DropObject", "dropStrs": ["坠"]}],
-       "children": [{"name": "Deck"}]},
+       "children": [{"id": "deck", "name": "Deck"}]},
       {"id": "butterEnd", "name": "ButterEnd", "position": [8, 5, 0]},
       {"id": "butter", "name": "Butterfly", "position": [0, 1, 0], "components": [
         {"type": "AIRandomPosition", "insideRadius": 1, "outsideRadius": 2},
         {"type": "AI_Rumeng_Butter", "ai_RandomPos": "butter", "endPos": "butterEnd"}]},
       {"id": "end", "name": "End", "components": [{"type": "TriggerEvent"}]},
+      {"id": "store", "name": "ChapterStore", "components": [{"type": "ChapterStore"}]},
       {"id": "mgr", "name": "Chapter", "components": [{"type": "SceneManager_Rumeng", "stageIndex": 1,
-        "openFadeDuartion": 0.1, "sunLight": "light", "ai_butter": "butter", "trigger_PlayerSuccess": "end",
-        "inter_yang": "yang", "inter_Ri": "ri", "interDrop_Stone": "stone", "interDrop_zhuiqiao": "bridge"}]}]})");
-    scene["objects"][0]["components"][0]["GameData"] = record;
-    scene["objects"][0]["components"][0]["NewGameData"] = record;
+        "openFadeDuartion": 0.1, "sunLight": "sunlight", "ai_butter": "butter", "trigger_PlayerSuccess": "end"}]}]})");
+    auto& objs = scene["objects"];
+    objs[0]["components"][0]["GameData"] = record;
+    objs[0]["components"][0]["NewGameData"] = record;
+    auto add = [&](const std::string& id, const std::string& type) {
+      json c = Wired(real, id, type);
+      ASSERT_FALSE(c.empty()) << id << " has no " << type << " in the chapter's scene";
+      for (auto& o : objs)
+        if (o.value("id", "") == id) o["components"].push_back(c);
+    };
+    for (auto& o : objs)
+      if (!o.contains("components")) o["components"] = json::array();
+    add("sunlight", "LightStates");
+    add("yang", "Interactable_Object");
+    add("ri", "Interactable_Object");
+    add("stone", "Interactable_DropObject");
+    add("shards", "Crumble");
+    add("bridge", "Interactable_DropObject");
     ASSERT_TRUE(LoadScene("01_Rumeng", scene.dump()));
     ASSERT_TRUE(GameDataManager::Ins());
     ASSERT_TRUE(GameDataManager::Ins()->SetID("yl123"));
@@ -55,35 +103,63 @@ class RumengTest : public GameTest {
     Step(30);  // the opening is over
   }
   void Seconds(float s) { Step(int(s * 60 + 0.5f)); }
+  // A sun's long press succeeded / its glyph was put back into the sky.
+  static void Take(Interactable_Object* sun) { sun->OnSuccessGet.Invoke(); }
+  static void PutBack(Interactable_Object* sun) { sun->OnEndDragFromUI(); }
+  static constexpr float kDim = 0.83f;
   yl::Light2D* light = nullptr;
   Interactable_Object *yang = nullptr, *ri = nullptr;
 };
 
 TEST_F(RumengTest, TheDaylightDimsWhileASunIsTakenAndEachChangeStartsFromWhereItIs) {
-  yang->OnSuccessGetEvent.Invoke(yang);
+  Take(yang);
   Seconds(2.1f);
-  EXPECT_NEAR(light->intensity, SceneManager_Rumeng::kDimIntensity, 1e-3);
-  EXPECT_NEAR(light->color.g, SceneManager_Rumeng::kDimColor.g, 1e-3);
+  EXPECT_NEAR(light->intensity, kDim, 1e-3);
+  EXPECT_NEAR(light->color.r, 240 / 255.f, 1e-3);
+  EXPECT_NEAR(light->color.g, 246 / 255.f, 1e-3);
+  EXPECT_NEAR(light->color.b, 245 / 255.f, 1e-3);
   // The second sun leaves it dimmed; putting one back brightens it fully.
-  ri->OnSuccessGetEvent.Invoke(ri);
+  Take(ri);
   Seconds(2.1f);
-  EXPECT_NEAR(light->intensity, SceneManager_Rumeng::kDimIntensity, 1e-3);
-  yang->OnEndDragByUIEvent.Invoke(yang);
+  EXPECT_NEAR(light->intensity, kDim, 1e-3);
+  PutBack(yang);
   Seconds(2.1f);
   EXPECT_NEAR(light->intensity, 1, 1e-3);
   EXPECT_NEAR(light->color.r, 1, 1e-3);
 
   // Halfway down, a return turns back from there rather than jumping to either end.
-  ri->OnSuccessGetEvent.Invoke(ri);
+  Take(ri);
   Seconds(1);
   float mid = light->intensity;
   EXPECT_LT(mid, 0.99f);
-  EXPECT_GT(mid, SceneManager_Rumeng::kDimIntensity + 0.01f);
-  ri->OnEndDragByUIEvent.Invoke(ri);
+  EXPECT_GT(mid, kDim + 0.01f);
+  PutBack(ri);
   Step(1);
   EXPECT_NEAR(light->intensity, mid, 0.01f);
   Seconds(2.1f);
   EXPECT_NEAR(light->intensity, 1, 1e-3);
+}
+
+TEST_F(RumengTest, TheStoneShattersWhereItCameToRestOnceAndTheShardsFadeAway) {
+  auto* stone = On<Interactable_DropObject>("Stone");
+  yl::GameObject* shards = yl::World::Get().Find("Shards", true);
+  ASSERT_TRUE(stone && shards);
+  stone->transform()->SetPosition({6.5f, -2.4f, 0});  // rolled on after the opening
+  stone->ForceSuccessDrop("破");
+  Step(1);
+  EXPECT_FALSE(stone->gameObject()->activeSelf());
+  ASSERT_TRUE(shards->activeSelf());
+  EXPECT_NEAR(shards->transform()->position().x, 6.5f, 1e-4);
+  EXPECT_NEAR(shards->transform()->position().y, -2.4f, 1e-4);
+  EXPECT_NEAR(shards->transform()->position().z, 0.5f, 1e-4) << "keeps its own depth";
+  std::string shattered;
+  On<SceneManager_Rumeng>("Chapter")->DriverGet("stoneShattered", shattered);
+  EXPECT_EQ(shattered, "true");
+  Seconds(1.55f);
+  for (auto* sr : shards->GetComponentsInChildren<yl::SpriteRenderer>(true)) EXPECT_NEAR(sr->color.a, 0, 1e-3);
+  EXPECT_NE(yl::World::Get().Find("Shards", true), nullptr);
+  Seconds(0.5f);
+  EXPECT_EQ(yl::World::Get().Find("Shards", true), nullptr) << "gone 2 s after the drop";
 }
 
 TEST_F(RumengTest, TheButterflyWandersUntilTheBridgeFallsWhateverTheStoneDoes) {
@@ -91,12 +167,12 @@ TEST_F(RumengTest, TheButterflyWandersUntilTheBridgeFallsWhateverTheStoneDoes) {
   auto* stone = On<Interactable_DropObject>("Stone");
   auto* bridge = On<Interactable_DropObject>("Bridge");
   ASSERT_TRUE(wander && stone && bridge);
-  EXPECT_TRUE(wander->isPlay);
-  stone->OnSuccessDropEvent.Invoke(stone, "破");
+  EXPECT_TRUE(wander->enabled() && wander->isPlay);
+  stone->ForceSuccessDrop("破");
   Seconds(1);
   EXPECT_TRUE(wander->isPlay);
 
-  bridge->OnSuccessDropEvent.Invoke(bridge, "坠");
+  bridge->ForceSuccessDrop("坠");
   Step(1);
   EXPECT_FALSE(wander->isPlay);
   yl::GameObject* deck = yl::World::Get().Find("Bridge/Deck", true);
@@ -109,7 +185,7 @@ TEST_F(RumengTest, TheButterflyWandersUntilTheBridgeFallsWhateverTheStoneDoes) {
   EXPECT_NEAR(bridge->transform()->position().y, -15, 1e-3);
   EXPECT_NEAR(On<yl::Transform>("Butterfly")->position().x, 8, 1e-3);
   // A second drop does not shake it again.
-  bridge->OnSuccessDropEvent.Invoke(bridge, "坠");
+  bridge->ForceSuccessDrop("坠");
   Seconds(1.2f);
   EXPECT_NEAR(bridge->transform()->position().y, -15, 1e-3);
 }
@@ -118,7 +194,7 @@ TEST_F(RumengTest, EnteringTheEndZoneWhileTheBridgeFallsStillFinishesTheChapter)
   auto* bridge = On<Interactable_DropObject>("Bridge");
   auto* end = On<TriggerEvent>("End");
   ASSERT_TRUE(bridge && end);
-  bridge->OnSuccessDropEvent.Invoke(bridge, "坠");
+  bridge->ForceSuccessDrop("坠");
   Seconds(0.5f);
   end->OnPlayerEnterEvent.Invoke(nullptr);
   end->OnPlayerEnterEvent.Invoke(nullptr);  // the hero's second collider: one ending only

@@ -10,29 +10,9 @@ cd "$out"
 save=$(mktemp -d)
 trap 'rm -rf "$save"' EXIT
 fail() { echo "runs: $*" >&2; exit 1; }
-run() { "$game" --headless --data-dir "$data" --save-dir "$save" --scene 00_1GameInit --drive "$1"; }
+run() { local script=$1; shift; "$game" --headless --data-dir "$data" --save-dir "$save" --scene 00_1GameInit --drive "$script" "$@"; }
 
-# The save key and IV are settings of the boot scene.
-read -r key iv < <(python3 - "$content/scenes/00_1GameInit.json" <<'PY'
-import json, sys
-def find(o):
-    for c in o.get("components", []):
-        if c.get("type") == "GameDataManager":
-            return c
-    for ch in o.get("children", []):
-        f = find(ch)
-        if f:
-            return f
-for o in json.load(open(sys.argv[1]))["objects"]:
-    c = find(o)
-    if c:
-        print(c["gameDataEncryptKey"].encode().hex(), c["gameDataEncryptIV"].encode().hex())
-        break
-PY
-)
-[ -n "$key" ] || fail "no save key in the boot scene"
-decrypt() { openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$1"; }
-encrypt() { openssl enc -aes-128-cbc -K "$key" -iv "$iv" -out "$1"; }
+decrypt() { python3 "$here/../lib/savetool.py" decrypt "$content" "$1"; }
 
 run "$here/first_run.drive" > first.log 2>&1 || { tail -n 40 first.log; fail "the first run failed"; }
 [ -s "$save/yl123.data" ] || fail "the first run left no save"
@@ -51,40 +31,27 @@ if problems:
     sys.exit("runs: " + "; ".join(problems))
 PY
 
-# An older record that never got past the start: the second launch raises it on the way and, since
-# the chapter is left through the back button, writes nothing.
-python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); d["playingStage"]=-3; print(json.dumps(d, ensure_ascii=False), end="")' \
-  first_save.json | encrypt "$save/yl123.data"
-cp "$save/yl123.data" before_second.data
-run "$here/second_run.drive" > second.log 2>&1 || { tail -n 40 second.log; fail "the second run failed"; }
-cmp -s "$save/yl123.data" before_second.data || fail "leaving a chapter by the back button changed the save"
+# An older record that never got past the start, given to the second launch as its start save: the
+# launch raises the stage on the way and, since the chapter is left through the back button, writes
+# nothing after the seeded record.
+python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); d["playingStage"]=-3; print(json.dumps(d, ensure_ascii=False))' \
+  first_save.json > second_seed.json
+run "$here/second_run.drive" --start-save second_seed.json > second.log 2>&1 || { tail -n 40 second.log; fail "the second run failed"; }
+decrypt "$save/yl123.data" > second_save.json || fail "the second run's save does not decrypt"
+python3 - second_seed.json second_save.json <<'PY2' || fail "leaving a chapter by the back button changed the seeded save"
+import json, sys
+seed, now = (json.load(open(f)) for f in sys.argv[1:3])
+if seed != now:
+    sys.exit(f"runs: the save is {now}, the seed was {seed}")
+PY2
+# Every write of the save uploads it: the seed's is the only one.
+[ "$(grep -c '上传存档成功' second.log)" -eq 1 ] || fail "the second run wrote its save again after the seed"
 # The same first playthrough as a phone plays it, from its own empty folder: the publisher's login,
-# fingers instead of the mouse, and the joystick (a finger sliding on the left of the screen)
-# instead of the keys.
-mkdir -p phone
-python3 - "$here/first_run.drive" phone/phone_run.drive <<'PY'
-import re, sys
-out = []
-for line in open(sys.argv[1]).read().split("\n"):
-    if line.startswith("#"):
-        continue
-    line = line.replace("Start Group/PC Start Button", "Start Group/Start Button")
-    line = line.replace("使用键盘 [A] [D] 控制行走", "手指左右滑动，控制辽沐行走")
-    if line == "key down D":
-        out += ["down 100 300 finger 0", "wait frames 2", "move 160 300 finger 0", "wait frames 2",
-                "move 240 300 finger 0", "wait frames 2", "expect field JoyStickManager shown true"]
-        continue
-    if line == "key up D":
-        out.append("up 240 300 finger 0")
-        continue
-    if re.match(r"^(tap|longpress|drag|swipe|down|move|up) ", line) and "finger" not in line:
-        line += " finger 0"
-    out.append(line)
-open(sys.argv[2], "w").write("\n".join(out) + "\n")
-PY
+# fingers instead of the mouse, and the joystick instead of the keys.
 psave=$(mktemp -d)
 trap 'rm -rf "$save" "$psave"' EXIT
+mkdir -p phone
 (cd phone && "$game" --headless --data-dir "$data" --save-dir "$psave" --scene 00_1GameInit --platform phone \
-  --drive phone_run.drive > phone.log 2>&1) || { tail -n 40 phone/phone.log; fail "the phone run failed"; }
+  --drive "$here/first_run.drive" > phone.log 2>&1) || { tail -n 40 phone/phone.log; fail "the phone run failed"; }
 [ -s "$psave/yl123.data" ] || fail "the phone run left no save"
 echo "runs: all three runs passed"

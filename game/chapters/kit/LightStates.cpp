@@ -1,0 +1,69 @@
+#include "game/chapters/kit/LightStates.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Registry.h"
+#include "game/chapters/kit/SceneTweens.h"
+#include "engine/render/RenderTweens.h"
+
+YL_REGISTER_COMPONENT(LightStates);
+
+bool LightStates::To(const std::string& state, float seconds) {
+  auto it = states.find(state);
+  if (it == states.end()) {
+    yl::LogWarn("LightStates {}: no state \"{}\"", name(), state);
+    return false;
+  }
+  current_ = state;
+  yl::Light2D* l = light.Get();
+  if (!l) return true;
+  float d = seconds < 0 ? duration : seconds;
+  // A new change starts from where the last one has brought the light.
+  yl::Tweens::Kill(l);
+  if (d <= 0) {
+    l->color = it->second.color;
+    l->intensity = it->second.intensity;
+    return true;
+  }
+  yl::RenderTweens::LightColor(l, it->second.color, d)->SetEase(ease);
+  yl::RenderTweens::LightIntensity(l, it->second.intensity, d)->SetEase(ease);
+  return true;
+}
+
+void LightStates::Awake() {
+  if (!light) light = yl::Ref<yl::Light2D>(GetComponent<yl::Light2D>());
+  if (!initial.empty()) Set(initial);
+}
+
+void LightStates::ReadSettings(yl::SettingsReader& r) {
+  r.ReadRef("light", light);
+  r.Read("duration", duration);
+  kit::ReadEase(r, "ease", ease, "LightStates " + name());
+  r.Read("initial", initial);
+  if (r.Has("states") && r.Json()["states"].is_object()) {
+    yl::SettingsReader all = r.Sub("states");
+    for (auto& [n, _] : r.Json()["states"].items()) {
+      yl::SettingsReader one = all.Sub(n.c_str());
+      State s;
+      one.Read("color", s.color);
+      one.Read("intensity", s.intensity);
+      states[n] = s;
+    }
+  }
+  if (!initial.empty() && !states.contains(initial))
+    yl::LogError("{}: LightStates {}: initial state \"{}\" is not one of its states", r.Context().source, name(), initial);
+}
+
+bool LightStates::InvokeAction(const std::string& action, const std::vector<std::string>& args) {
+  if (action != "To" && action != "Set") return false;
+  if (args.empty()) return true;
+  if (action == "Set") Set(args[0]);
+  else To(args[0], yl::ActionNumber(args, 1, -1));
+  return true;
+}
+
+bool LightStates::DriverGet(const std::string& name, std::string& out) const {
+  if (name == "state") out = current_;
+  else if (name == "intensity") out = std::to_string(light ? light->intensity : 0.f);
+  else return false;
+  return true;
+}
