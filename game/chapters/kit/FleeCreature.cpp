@@ -37,7 +37,7 @@ void FleeCreature::ReadSettings(yl::SettingsReader& r) {
   r.Read("speeds", speeds);
   r.Read("duration", duration);
   if (r.Has("ease") && !UITween::ParseEase(r.Raw("ease"), ease))
-    yl::LogError("{}: FleeCreature {}: unknown ease", r.Context().source, name());
+    r.Error("ease", "unknown ease");
   r.Read("startDelay", startDelay);
   r.Read("runAnimation", runAnimation);
   r.Read("animationSpeed", animationSpeed);

@@ -20,7 +20,7 @@ void ReadEase(const yl::SettingsReader& r, const char* key, yl::Ease& e, const s
   if (!r.Has(key)) return;
   const auto& v = r.Raw(key);
   if (!v.is_string() || !yl::EaseByName(v.get<std::string>(), e))
-    yl::LogError("{}: {}: \"{}\" is not an easing name", r.Context().source, owner, key);
+    r.Error(key, "not an easing name (" + owner + ")");
 }
 
 yl::TweenPtr PunchPosition(yl::Transform* t, yl::Vec3 punch, float duration, int vibrato, float elasticity) {
