@@ -269,6 +269,7 @@ static bool ReadSprite(SettingsReader& r, const char* key, Sprite& sp) {
   const auto& j = r.Json()[key];
   std::string path;
   if (j.is_string()) {
+    r.Raw(key);
     path = j.get<std::string>();
     auto t = Textures::Load(path);
     sp = Sprite::Whole(t, sp.pixelsPerUnit, sp.pivot);

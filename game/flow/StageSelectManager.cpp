@@ -186,9 +186,9 @@ void StageSelectManager::ReadSettings(yl::SettingsReader& r) {
   r.ReadRef("btnQuit", btnQuit);
   r.ReadRef("scrollView", scrollView);
   r.Read("stageTemplate", stageTemplate);
-  if (r.Has("stageSps") && r.Json()["stageSps"].is_array()) {
+  if (r.Has("stageSps") && r.Raw("stageSps").is_array()) {
     stageSps.clear();
-    for (auto& v : r.Json()["stageSps"]) {
+    for (auto& v : r.Raw("stageSps")) {
       nlohmann::json wrap = {{"v", v}};
       yl::SettingsReader w(wrap, r.Context());
       yl::Sprite s;

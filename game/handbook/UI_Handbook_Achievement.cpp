@@ -34,8 +34,8 @@ yl::Ref<UI_Handbook_Achievement>& Live() {
 
 std::vector<yl::Sprite> ReadSprites(yl::SettingsReader& r, const char* key) {
   std::vector<yl::Sprite> out;
-  if (!r.Has(key) || !r.Json()[key].is_array()) return out;
-  for (auto& v : r.Json()[key]) {
+  if (!r.Has(key) || !r.Raw(key).is_array()) return out;
+  for (auto& v : r.Raw(key)) {
     nlohmann::json wrap = {{"v", v}};
     yl::SettingsReader w(wrap, r.Context());
     yl::Sprite s;
@@ -80,11 +80,11 @@ void UI_Handbook_Achievement_FXUnlock::Start() {
   }
 }
 
-void UI_Handbook_Achievement_FXUnlock::ReadSettings(yl::SettingsReader& r) {
-  r.ReadRef("imgIcon", imgIcon);
-  r.ReadRef("text", text);
-  r.ReadRef("cg", cg);
-  r.Read("lifetime", lifetime);
+void UI_Handbook_Achievement_FXUnlock::DeclareFields(yl::Fields& f) {
+  f.Ref("imgIcon", imgIcon);
+  f.Ref("text", text);
+  f.Ref("cg", cg);
+  f.Value("lifetime", lifetime);
 }
 
 // ---------------------------------------------------------------- card
@@ -250,7 +250,7 @@ void UI_Handbook_Achievement_Card::OnPointerEnter(yl::PointerEventData& e) {
 
 void UI_Handbook_Achievement_Card::ReadSettings(yl::SettingsReader& r) {
   r.ReadRef("paiTrans", paiTrans);
-  if (r.Has("curve")) curve.Read(r.Json()["curve"]);
+  if (r.Has("curve")) curve.Read(r.Raw("curve"));
   r.ReadRef("lockCg", lockCg);
   r.ReadRef("unlockCg", unlockCg);
   r.ReadRef("text_lockcontent", text_lockcontent);

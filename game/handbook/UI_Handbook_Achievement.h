@@ -30,7 +30,7 @@ class UI_Handbook_Achievement_FXUnlock : public yl::Component {
   float lifetime = 2.32f;
   void Set(const yl::Sprite& icon, const std::string& description);
   void Start() override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
 };
 
 class UI_Handbook_Achievement_Card : public yl::Component,

@@ -43,7 +43,7 @@ void DialogWindowPanelBase::HideWindow(float fade, std::function<void()> callbac
   UGUIExtension::DOFade(g, 0, fade, false)->OnComplete(finish);
 }
 
-void DialogWindowPanelBase::ReadSettings(yl::SettingsReader& r) { r.ReadRef("cg", cg); }
+void DialogWindowPanelBase::DeclareFields(yl::Fields& f) { f.Ref("cg", cg); }
 
 // ---- one button ----
 
@@ -81,11 +81,9 @@ void DialogWindowPanel1::Start() {
   if (auto* b = btnCneter.Get()) buttonSubs_.push_back(b->onClick.Listen([this] { OnCenterClick(); }));
 }
 
-void DialogWindowPanel1::ReadSettings(yl::SettingsReader& r) {
-  DialogWindowPanelBase::ReadSettings(r);
-  r.ReadRef("btnCneter", btnCneter);
-  r.ReadRef("textInfo", textInfo);
-  r.ReadRef("textBtnCenter", textBtnCenter);
+void DialogWindowPanel1::DeclareFields(yl::Fields& f) {
+  DialogWindowPanelBase::DeclareFields(f);
+  f.Ref("btnCneter", btnCneter).Ref("textInfo", textInfo).Ref("textBtnCenter", textBtnCenter);
 }
 
 // ---- two buttons ----
@@ -141,13 +139,13 @@ void DialogWindowPanel2::Start() {
   if (auto* b = btnRight.Get()) buttonSubs_.push_back(b->onClick.Listen([this] { OnRightClick(); }));
 }
 
-void DialogWindowPanel2::ReadSettings(yl::SettingsReader& r) {
-  DialogWindowPanelBase::ReadSettings(r);
-  r.ReadRef("btnLeft", btnLeft);
-  r.ReadRef("btnRight", btnRight);
-  r.ReadRef("textInfo", textInfo);
-  r.ReadRef("textBtnLeft", textBtnLeft);
-  r.ReadRef("textBtnRight", textBtnRight);
+void DialogWindowPanel2::DeclareFields(yl::Fields& f) {
+  DialogWindowPanelBase::DeclareFields(f);
+  f.Ref("btnLeft", btnLeft)
+      .Ref("btnRight", btnRight)
+      .Ref("textInfo", textInfo)
+      .Ref("textBtnLeft", textBtnLeft)
+      .Ref("textBtnRight", textBtnRight);
 }
 
 // ---- the manager ----
@@ -265,25 +263,15 @@ bool DialogWindow::InvokeAction(const std::string& action, const std::vector<std
   return false;
 }
 
-bool DialogWindow::DriverGet(const std::string& name, std::string& out) const {
-  if (name == "open") {
-    out = std::to_string(OpenCount());
-    return true;
-  }
-  if (name == "dimmed") {
-    out = imgbg && imgbg->enabled() ? "true" : "false";
-    return true;
-  }
-  return false;
-}
-
-void DialogWindow::ReadSettings(yl::SettingsReader& r) {
-  MonoSingleton::ReadSettings(r);
-  r.Read("template1", template1);
-  r.Read("template2", template2);
-  r.ReadRef("imgbg", imgbg);
-  r.ReadRef("toggle", toggle);
-  r.ReadRef("txttoggle", txttoggle);
+// The singleton's own settings stay with MonoSingleton::ReadSettings.
+void DialogWindow::DeclareFields(yl::Fields& f) {
+  f.Value("template1", template1)
+      .Value("template2", template2)
+      .Ref("imgbg", imgbg)
+      .Ref("toggle", toggle)
+      .Ref("txttoggle", txttoggle)
+      .State("open", [this] { return OpenCount(); })
+      .State("dimmed", [this] { return imgbg && imgbg->enabled(); });
 }
 
 YL_REGISTER_COMPONENT(DialogWindowPanel1);

@@ -7,10 +7,10 @@
 
 YL_REGISTER_COMPONENT(FullScreenInputMoudel);
 
-void FullScreenInputMoudel::ReadSettings(yl::SettingsReader& r) {
-  r.ReadRef("touchFX", touchFX);
-  r.ReadRef("customPointerClick", customPointerClick);
-  r.Read("disableInput", disableInput);
+void FullScreenInputMoudel::DeclareFields(yl::Fields& f) {
+  f.Ref("touchFX", touchFX);
+  f.Ref("customPointerClick", customPointerClick);
+  f.Value("disableInput", disableInput);
 }
 
 void FullScreenInputMoudel::Awake() {
