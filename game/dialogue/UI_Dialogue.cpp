@@ -263,6 +263,7 @@ bool UI_Dialogue::DriverGet(const std::string& name, std::string& out) const {
   else if (name == "lines") out = std::to_string(dubbingDatas.dubbingDatas.size());
   else if (name == "voiceLength") out = fmt::format("{:g}", dialogItemAudioDuration);
   else if (name == "voicePlaying") out = audioSource && audioSource->isPlaying() ? "true" : "false";
+  else if (name == "voiceGroup") out = audioSource ? audioSource->group() : "";
   else return false;
   return true;
 }
