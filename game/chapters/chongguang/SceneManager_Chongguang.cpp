@@ -61,6 +61,8 @@ void SceneManager_Chongguang::OnInitLoadScene() {
 
   bones.clear();
   if (auto* sk = skele_fuqian_anima.Get()) {
+    // The bridge waits hidden, so its puppet has not woken yet: load it now to find its bones.
+    if (!sk->valid() && !sk->PuppetName().empty()) sk->Initialize(sk->PuppetName());
     for (int i = 1; i <= kBoneCount; ++i) {
       std::string name = i == 1 ? "shui" : fmt::format("shui{}", i);
       if (yl::Bone* b = sk->FindBone(name)) bones.push_back(b);
