@@ -73,7 +73,9 @@ class NewGuideTest : public ChapterTest {
       {"id": "chapter", "name": "SceneManager_NewGuide", "components": [{"type": "SceneManager_NewGuide",
         "openFadeDuartion": 0.1, "animator_hand": "hand", "img_hand": "hand", "msgbox": "msg",
         "inter_zhuo": "desk", "zhuoArea": "deskArea", "inter_sun": "sun", "inter_zhan": "zhan",
-        "inter_liaomu": "liaomu", "triggerEventWalk": "walk", "charsManager": "chars"}]}])");
+        "inter_liaomu": "liaomu", "triggerEventWalk": "walk", "charsManager": "chars"}]},
+      {"name": "SceneUniversalMgr", "components": [{"type": "SceneUniversalMgr", "charManager": "chars",
+        "playerCtrl": "hero"}]}])");
     objects[8]["children"][1]["components"][2]["states"] = states;
     ASSERT_TRUE(LoadScene("01_NewGuide", nlohmann::json{{"objects", objects}}.dump()));
     lib = yl::FindObjectOfType<WordLibraryManager>(true);
