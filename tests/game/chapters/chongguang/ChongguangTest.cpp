@@ -86,7 +86,8 @@ class ChongguangTest : public KitTest {
       {"id": "mgr", "name": "Chapter", "components": [{"type": "SceneManager_Chongguang", "stageIndex": 3,
         "openFadeDuartion": 0.1, "treeDrop": "tree", "fuqiaoGo": "fuqiao", "trans_fuqiaoParent": "puppet",
         "skele_fuqian_anima": "puppet", "offY": 1}]},
-      )" + HeroJson(-6, 0) + R"(]})");
+      {"name": "Services", "components": [{"type": "SceneUniversalMgr", "playerCtrl": "hero"}]},
+      {"id": "hero", )" + HeroJson(-6, 0).substr(1) + R"(]})");
     mgr = On<SceneManager_Chongguang>("Chapter");
     tree = On<Interactable_DropObject>("Tree");
     hero = TakeHero();
