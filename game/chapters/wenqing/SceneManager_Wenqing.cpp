@@ -1,5 +1,6 @@
 #include "game/chapters/wenqing/SceneManager_Wenqing.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -68,6 +69,14 @@ void SceneManager_Wenqing::OnInitLoadScene() {
       if (auto* h = self->npc_Huqiu.Get()) h->StopPlaying();
       if (auto* l = self->npc_Liezi.Get()) l->StartTalk();
     }));
+  // The scene opens at the look of its starting count.
+  float g = std::clamp(float(int(colorCurve.Evaluate(sunCount * 0.1f))), 0.f, 255.f) / 255.f;
+  for (auto& r : sceneSps)
+    if (auto* sp = r.Get()) sp->color = {g, g, g, sp->color.a};
+  for (auto& r : meshRens)
+    if (auto* m = r.Get()) m->material()->SetColor("_Color", {g, g, g, 1});
+  if (auto* l = light2D.Get()) l->intensity = lightCurve.Evaluate(sunCount * 0.1f);
+  night_ = sunCount <= 0;
   // The raft waits under the fog.
   if (auto* fa = inter_fa.Get()) fa->SetInteractAble(false);
 }
