@@ -176,7 +176,11 @@ void SceneManager_Wenqing::FellTree() {
 void SceneManager_Wenqing::ClearFog() {
   if (fogGone_) return;
   fogGone_ = true;
-  if (auto* fa = inter_fa.Get()) fa->SetInteractAble(true);
+  if (auto* fa = inter_fa.Get()) {
+    fa->SetInteractAble(true);
+    // It drifts on the water by script, not by falling.
+    if (auto* rb = fa->Rigidbody2d.Get()) rb->SetGravityScale(0);
+  }
   yl::ParticleSystem* fog = fogParticleSystem.Get();
   if (!fog) return;
   auto& keys = fog->colorOverLifetime.keys;
