@@ -118,6 +118,7 @@ AnimationState::~AnimationState() {
       e->next_.reset();
       e->mixingFrom_.reset();
       e->active_ = false;
+      e->ended_ = true;
       e = n;
     }
 }

@@ -15,6 +15,7 @@
 
 #include "engine/anim/Skeleton.h"
 #include "engine/core/Event.h"
+#include "engine/core/Routine.h"
 
 namespace yl {
 
@@ -49,6 +50,8 @@ class TrackEntry {
   bool IsComplete() const { return !loop && trackTime_ >= animation_->duration; }
   // Still current or mixing on its track.
   bool IsActive() const { return active_; }
+  // Will never be applied again (replaced and mixed out, cleared, its state gone).
+  bool IsEnded() const { return ended_; }
   const std::shared_ptr<TrackEntry>& MixingFrom() const { return mixingFrom_; }
   const std::shared_ptr<TrackEntry>& Next() const { return next_; }
 
@@ -138,5 +141,36 @@ class AnimationState {
   Pose setup_, base_, trackOut_;
   const Skeleton* sk_ = nullptr;
 };
+
+// co_await yl::Done(entry): until the entry completes (a one-shot reaches its end, a loop ends
+// its current round) or ends without completing (replaced, cleared, the puppet gone); gives true
+// when it completed. A null entry (unknown animation) is done at once.
+class TrackDone : public SignalAwait<TrackDone> {
+ public:
+  explicit TrackDone(TrackEntryPtr e) : e_(std::move(e)) {}
+  void Arm(Waker wake) {
+    if (!e_) return;
+    complete_ = e_->onComplete.Listen([this, wake](TrackEntry&) { Fire(true, wake); });
+    end_ = e_->onEnd.Listen([this, wake](TrackEntry&) { Fire(false, wake); });
+  }
+  bool Poll(WaitPhase) const { return fired_ || !e_ || e_->IsEnded() || (!e_->loop && e_->IsComplete()); }
+  void Disarm() {
+    complete_.Reset();
+    end_.Reset();
+  }
+  bool Take() const { return completed_ || (e_ && !e_->loop && e_->IsComplete()); }
+
+ private:
+  void Fire(bool completed, const Waker& wake) {
+    if (fired_) return;
+    fired_ = true;
+    completed_ = completed;
+    wake();
+  }
+  TrackEntryPtr e_;
+  bool fired_ = false, completed_ = false;
+  Subscription complete_, end_;
+};
+inline TrackDone Done(TrackEntryPtr e) { return TrackDone(std::move(e)); }
 
 }  // namespace yl

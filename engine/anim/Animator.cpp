@@ -98,10 +98,12 @@ void Animator::ReadSettings(SettingsReader& r) {
   if (r.Has("states")) {
     AnimatorClips inline_;
     std::string err;
+    r.Raw("states");  // checked below, with "default"
+    r.Raw("default");
     if (inline_.Read(r.Json(), gameObject() ? gameObject()->name() : "Animator", &err))
       SetClips(inline_);
     else
-      LogError("Animator: {}", err);
+      r.Error("states", err);
   }
   r.Read("defaultState", default_);
   r.Read("speed", speed);

@@ -81,11 +81,11 @@ const BindableEvent::Kind* BindableEvent::FindKind(const std::string& key) {
 }
 
 bool BindableEvent::Read(const SettingsReader& r, const char* key) {
-  if (!r.Has(key) || !r.Json()[key].is_array()) return false;
+  if (!r.Has(key) || !r.Raw(key).is_array()) return false;
   actions_.clear();
-  for (auto& a : r.Json()[key]) {
+  for (auto& a : r.Raw(key)) {
     if (!a.is_object()) {
-      LogError("{}: \"{}\": every entry is an object", r.Context().source, key);
+      r.Error(key, "every entry is an object");
       continue;
     }
     BoundAction b;
@@ -105,16 +105,16 @@ bool BindableEvent::Read(const SettingsReader& r, const char* key) {
     if (a.contains("action") && a["action"].is_string()) {
       what = b.action = a["action"].get<std::string>();
       if (std::string k = StrayKey(a, {"target", "component", "action", "args"}); !k.empty()) {
-        LogError("{}: \"{}\": action \"{}\" has an unknown key \"{}\"", r.Context().source, key, what, k);
+        r.Error(key, fmt::format("action \"{}\" has an unknown key \"{}\"", what, k));
         continue;
       }
     } else if (a.contains("wait")) {
       if (!a["wait"].is_number() || a["wait"].get<double>() < 0) {
-        LogError("{}: \"{}\": \"wait\" takes seconds (0 or more)", r.Context().source, key);
+        r.Error(key, "\"wait\" takes seconds (0 or more)");
         continue;
       }
       if (std::string k = StrayKey(a, {"wait"}); !k.empty()) {
-        LogError("{}: \"{}\": a wait has an unknown key \"{}\"", r.Context().source, key, k);
+        r.Error(key, fmt::format("a wait has an unknown key \"{}\"", k));
         continue;
       }
       b.wait = a["wait"].get<float>();
@@ -128,21 +128,20 @@ bool BindableEvent::Read(const SettingsReader& r, const char* key) {
           break;
         }
       if (b.kind.empty()) {
-        LogError("{}: \"{}\": every entry needs an \"action\", a \"wait\" or one of: {}", r.Context().source, key,
-                 KindNames());
+        r.Error(key, fmt::format("every entry needs an \"action\", a \"wait\" or one of: {}", KindNames()));
         continue;
       }
       what = b.kind + " " + AsText(a[b.kind]);
       if (const Kind* k = FindKind(b.kind); k && k->check)
         if (std::string why = k->check(a); !why.empty()) {
-          LogError("{}: \"{}\": {}: {}", r.Context().source, key, what, why);
+          r.Error(key, fmt::format("{}: {}", what, why));
           continue;
         }
       b.params = a;
     }
     if (a.contains("target")) b.target = r.Resolve<GameObject>(a["target"]);
     if (needsTarget && !b.target) {
-      LogError("{}: \"{}\": target of action \"{}\" does not resolve", r.Context().source, key, what);
+      r.Error(key, fmt::format("target of action \"{}\" does not resolve", what));
       continue;
     }
     if (a.contains("component") && a["component"].is_string()) b.component = a["component"].get<std::string>();

@@ -231,7 +231,10 @@ void Engine::Frame(float realDt) {
 
 int Engine::Run() {
   std::string first = opt_.scene.empty() ? opt_.bootScene : opt_.scene;
-  if (!World::Get().LoadSceneNow(first)) {
+  // A scene with content errors still starts with what it built (the errors are in the log); one
+  // that built nothing cannot.
+  Scene* started = World::Get().LoadSceneNow(first) ? nullptr : World::Get().ActiveScene();
+  if (started && started->roots().empty()) {
     LogError("cannot start: scene \"{}\" did not load (data folder {})", first, Paths::streamingAssets);
     Shutdown();
     return 2;

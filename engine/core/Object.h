@@ -16,6 +16,7 @@ class Component;
 class Transform;
 class Scene;
 class SettingsReader;
+class Fields;
 struct ObjectSource;
 
 struct LifeToken {
@@ -83,7 +84,11 @@ class Component : public Object {
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationQuit() {}
 
-  // Fields set in scene files. Called after every object of the file exists, before Awake.
+  // Fields set in scene files, each declared once (value, reference, asset...): the same list reads
+  // them, names the known keys and answers the driver's field queries. Called before ReadSettings.
+  virtual void DeclareFields(Fields& /*f*/) {}
+  // Fields set in scene files, read by hand. Called after every object of the file exists, before
+  // Awake.
   virtual void ReadSettings(SettingsReader& /*r*/) {}
   // Actions reachable from scene-wired events ("target + action name"). Return false if unknown.
   virtual bool InvokeAction(const std::string& /*action*/, const std::vector<std::string>& /*args*/) {

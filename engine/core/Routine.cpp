@@ -53,7 +53,7 @@ bool OwnerGone(const Entry& e) {
   return !e.owner->gameObject() || !e.owner->gameObject()->activeInHierarchy();
 }
 
-enum class Phase { Update, Fixed, EndOfFrame };
+using Phase = WaitPhase;
 
 bool Ready(RoutinePromise* p, Phase ph) {
   switch (p->wait) {
@@ -68,6 +68,7 @@ bool Ready(RoutinePromise* p, Phase ph) {
     case WaitKind::EndOfFrame: return ph == Phase::EndOfFrame && S().endOfFrameCounter >= p->setPhase;
     case WaitKind::FixedStep: return ph == Phase::Fixed && S().fixedCounter > p->setPhase;
     case WaitKind::Child: return false;
+    case WaitKind::Signal: return p->signal && p->signal->Ready(ph);
   }
   return false;
 }
@@ -75,24 +76,15 @@ bool Ready(RoutinePromise* p, Phase ph) {
 void Resume(RoutinePromise* p) {
   p->wait = WaitKind::None;
   p->pred = nullptr;
+  p->signal = nullptr;
   auto h = Routine::Handle::from_promise(*p);
   h.resume();
 }
 
-void Walk(Phase ph) {
+// Ends a stretch of resuming (begun with ++running): once the outermost ends, stops asked for
+// meanwhile take effect and finished or orphaned routines go.
+void EndRun() {
   auto& s = S();
-  ++s.running;
-  size_t n = s.entries.size();
-  for (size_t i = 0; i < n && i < s.entries.size(); ++i) {
-    Entry& e = s.entries[i];
-    if (!e.h || e.h.promise().done) continue;
-    if (OwnerGone(e)) continue;  // dropped below
-    RoutinePromise* leaf = Leaf(e.h);
-    if (leaf->done) continue;
-    if (Ready(leaf, ph)) {
-      Resume(leaf);
-    }
-  }
   --s.running;
   if (s.running == 0) {
     for (RoutineId id : s.stopLater)
@@ -110,7 +102,39 @@ void Walk(Phase ph) {
   }
 }
 
+void Walk(Phase ph) {
+  auto& s = S();
+  ++s.running;
+  size_t n = s.entries.size();
+  for (size_t i = 0; i < n && i < s.entries.size(); ++i) {
+    Entry& e = s.entries[i];
+    if (!e.h || e.h.promise().done) continue;
+    if (OwnerGone(e)) continue;  // dropped below
+    RoutinePromise* leaf = Leaf(e.h);
+    if (leaf->done) continue;
+    if (Ready(leaf, ph)) {
+      Resume(leaf);
+    }
+  }
+  EndRun();
+}
+
 }  // namespace
+
+void Waker::operator()() const {
+  RoutinePromise* p = p_;
+  if (!p || p->wait != WaitKind::Signal || p->signal != w_) return;
+  RoutinePromise* root = p;
+  while (root->parent) root = root->parent;
+  auto& s = S();
+  auto h = Routine::Handle::from_promise(*root);
+  auto it = std::find_if(s.entries.begin(), s.entries.end(), [h](const Entry& e) { return e.h == h; });
+  if (it == s.entries.end() || root->done || OwnerGone(*it)) return;
+  // Resumed as if by a walk, so that stops it asks for wait until it has suspended again.
+  ++s.running;
+  Resume(p);
+  EndRun();
+}
 
 void RoutinePromise::unhandled_exception() {
   try {
@@ -140,6 +164,7 @@ void Routine::await_suspend(std::coroutine_handle<RoutinePromise> parent) {
   auto& pp = parent.promise();
   pp.wait = WaitKind::Child;
   pp.child = &h_.promise();
+  h_.promise().parent = &pp;
   h_.promise().continuation = parent;
 }
 
@@ -154,6 +179,22 @@ void SecondsRealtime::await_suspend(Routine::Handle h) const {
   SetWait(h, WaitKind::SecondsRealtime);
   h.promise().until = Time::unscaledTime + s;
 }
+void Seconds::Arm(Waker) {
+  until_ = Time::time + s;
+  setFrame_ = Time::frameCount;
+}
+bool Seconds::Poll(WaitPhase ph) const {
+  return ph == WaitPhase::Update && Time::frameCount > setFrame_ && Time::time >= until_;
+}
+void SecondsRealtime::Arm(Waker) {
+  until_ = Time::unscaledTime + s;
+  setFrame_ = Time::frameCount;
+}
+bool SecondsRealtime::Poll(WaitPhase ph) const {
+  return ph == WaitPhase::Update && Time::frameCount > setFrame_ && Time::unscaledTime >= until_;
+}
+void Until::Arm(Waker) { setFrame_ = Time::frameCount; }
+bool Until::Poll(WaitPhase ph) const { return ph == WaitPhase::Update && Time::frameCount > setFrame_ && pred && pred(); }
 void Until::await_suspend(Routine::Handle h) {
   SetWait(h, WaitKind::Until);
   h.promise().pred = std::move(pred);

@@ -127,6 +127,27 @@ bool Validate(const json& obj, const std::string& src, std::string& err, int dep
   return ValidateOverrides(obj, src, err, depth);
 }
 
+// Keys of an object entry the loader reads; anything else on an entry is a content error.
+bool KnownObjectKey(const std::string& k, bool instance) {
+  static const char* const kOwn[] = {"id", "name", "tag", "layer", "active", "position", "rotation",
+                                     "scale", "components", "children"};
+  for (const char* o : kOwn)
+    if (k == o) return true;
+  return instance && (k == "template" || k == "overrides");
+}
+
+void CheckObjectKeys(const json& n, const std::string& objectName, const LoadContext& ctx) {
+  bool instance = n.contains("template");
+  for (auto it = n.begin(); it != n.end(); ++it)
+    if (!KnownObjectKey(it.key(), instance))
+      ctx.Error(objectName, "unknown key \"" + it.key() + "\"");
+}
+
+std::string FileName(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
 
 struct SceneBuilder {
@@ -184,20 +205,21 @@ struct SceneBuilder {
     GameObject* go = nullptr;
     if (n.contains("template")) {
       if (templateDepth > 16) {
-        LogError("{}: templates nested deeper than 16", ctx->source);
+        ctx->Error(n.value("name", std::string("?")), "templates nested deeper than 16");
         return nullptr;
       }
       std::string name = n["template"].get<std::string>();
       auto node = LoadTemplateNode(name);
-      if (!node) return nullptr;
       std::string err;
-      if (!Validate(*node, name, err)) {
-        LogError("template \"{}\": {}", name, err);
+      if (node && !Validate(*node, name, err)) LogError("template \"{}\": {}", name, err);
+      if (!node || !err.empty()) {
+        ctx->Error(n.value("name", name), "template \"" + name + "\" cannot be built");
         return nullptr;
       }
       auto inner = std::make_shared<LoadContext>();
       inner->outer = ctx;
-      inner->source = "template " + name;
+      inner->source = "templates/" + name + ".json";
+      inner->report = ctx->report;
       size_t first = pending.size();
       ++templateDepth;
       go = Build(*node, parent, inner);
@@ -213,8 +235,7 @@ struct SceneBuilder {
       for (auto& c : comps) {
         auto comp = ComponentRegistry::Create(c["type"].get<std::string>());
         if (!comp) {
-          LogError("{}: object \"{}\": unknown component type \"{}\"", ctx->source, go->name(),
-                   c["type"].get<std::string>());
+          ctx->Error(go->name(), "unknown component type \"" + c["type"].get<std::string>() + "\"");
           continue;
         }
         Component* p = comp.get();
@@ -226,6 +247,7 @@ struct SceneBuilder {
     }
     // Overrides on a template instance and the plain object's own fields.
     ApplyObjectKeys(n, go, ctx);
+    CheckObjectKeys(n, go->name(), *ctx);
     if (!go->source_) go->source_ = std::make_shared<ObjectSource>(ObjectSource{n, ctx});
     if (!parent) roots.push_back(go);
     return go;
@@ -255,6 +277,7 @@ struct SceneBuilder {
       if (s.primary == primary && s.secondary == secondary) return s.flat;
     auto flat = std::make_shared<LoadContext>();
     flat->source = primary->source;
+    flat->report = primary->report;
     scopes.push_back({flat, primary, secondary});
     return flat;
   }
@@ -276,16 +299,15 @@ struct SceneBuilder {
     for (auto it = n["overrides"].begin(); it != n["overrides"].end(); ++it) {
       Transform* t = root->transform()->Find(it.key());
       if (!t) {
-        LogError("{}: object \"{}\": overrides: \"{}\" is not a child of template \"{}\"", ctx->source,
-                 n.value("name", root->name()), it.key(), n["template"].get<std::string>());
+        ctx->Error(n.value("name", root->name()), "overrides: \"" + it.key() + "\" is not a child of template \"" +
+                                                      n["template"].get<std::string>() + "\"");
         continue;
       }
       static const char* kKeys[] = {"id", "name", "tag", "layer", "active", "position",
                                     "rotation", "scale", "components", "children"};
       for (auto kv = it.value().begin(); kv != it.value().end(); ++kv)
         if (std::none_of(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return kv.key() == k; }))
-          LogError("{}: object \"{}\": overrides \"{}\": unknown key \"{}\"", ctx->source,
-                   n.value("name", root->name()), it.key(), kv.key());
+          ctx->Error(n.value("name", root->name()), "overrides \"" + it.key() + "\": unknown key \"" + kv.key() + "\"");
       ApplyObjectKeys(it.value(), t->gameObject(), ctx);
       ApplyEdit(it.value(), t->gameObject(), ctx, inner, first, n.value("name", root->name()) + "/" + it.key());
     }
@@ -316,7 +338,7 @@ struct SceneBuilder {
         }
         auto comp = ComponentRegistry::Create(type);
         if (!comp) {
-          LogError("{}: object \"{}\": unknown component type \"{}\"", ctx->source, label, type);
+          ctx->Error(label, "unknown component type \"" + type + "\"");
           continue;
         }
         Component* p = comp.get();
@@ -345,8 +367,8 @@ struct SceneBuilder {
             std::string id = v.get<std::string>().substr(0, v.get<std::string>().find('/'));
             GameObject* meant = m.before->Lookup(id);
             if (meant && meant != p.ctx->Lookup(id))
-              LogError("{}: object \"{}\": {}.{}: \"{}\" names one object in the template and another in this file",
-                       p.ctx->source, p.c->gameObject()->name(), p.c->TypeName(), key, id);
+              p.ctx->Error(p.c->gameObject()->name(), p.c->TypeName() + ": \"" + key + "\": \"" + id +
+                                                          "\" names one object in the template and another in this file");
           }
         };
     for (auto& m : mergedKeys) {
@@ -359,14 +381,32 @@ struct SceneBuilder {
     FlattenScopes();
     CheckMergedKeys();
     for (auto& p : pending) {
-      if (!p.c->IsAlive()) continue;
-      SettingsReader r(*p.node, *p.ctx, p.c->gameObject()->name() + "." + p.c->TypeName());
-      try {
-        p.c->ReadSettings(r);
-      } catch (const std::exception& e) {
-        LogError("{}: {}: bad settings: {}", p.ctx->source, p.c->gameObject()->name(), e.what());
-      }
+      if (p.c->IsAlive()) ReadComponent(p);
     }
+  }
+
+  // Declared fields, then the hand-written reader, both into one record; then every key of the
+  // entry must have been read.
+  static void ReadComponent(const PendingSettings& p) {
+    ReadRecord rec;
+    rec.root = p.node;
+    rec.object = p.c->gameObject()->name();
+    rec.component = p.c->TypeName();
+    p.ctx->reading = &rec;
+    try {
+      SettingsReader r(*p.node, *p.ctx, rec.object + "." + rec.component);
+      bool on = true;
+      if (r.Read("enabled", on)) p.c->SetEnabled(on);  // every component's own switch
+      Fields f(r);
+      p.c->DeclareFields(f);
+      p.c->ReadSettings(r);
+    } catch (const std::exception& e) {
+      p.ctx->reading = nullptr;
+      p.ctx->Error(rec.object, rec.component + ": bad settings: " + e.what());
+      return;
+    }
+    p.ctx->reading = nullptr;
+    AuditSettings(rec, *p.ctx);
   }
 };
 
@@ -400,7 +440,8 @@ bool SceneLoader::LoadText(const std::string& text, Scene* scene, const std::str
   Scene* prevActive = w.ActiveScene();
   if (scene) w.SetActiveScene(scene);
   auto ctx = std::make_shared<LoadContext>();
-  ctx->source = sourceName;
+  ctx->source = FileName(sourceName);
+  ctx->report = std::make_shared<LoadReport>();
   // The document must outlive the pending settings pointers; keep a copy in the context's nodes.
   auto keep = std::make_shared<json>(std::move(doc));
   SceneBuilder b;
@@ -410,7 +451,9 @@ bool SceneLoader::LoadText(const std::string& text, Scene* scene, const std::str
   --World::building;
   if (scene && prevActive && prevActive != scene) w.SetActiveScene(prevActive);
   for (GameObject* r : b.roots) w.Activate(r);
-  return true;
+  // What could be built is kept and running: a content slip does not black out the game, but the
+  // load reports it.
+  return ctx->report->errors == 0;
 }
 
 void SceneLoader::AddReferenceHook(ReferenceHook hook) { ReferenceHooks().push_back(std::move(hook)); }
@@ -425,7 +468,8 @@ GameObject* SceneLoader::InstantiateTemplate(const std::string& name, Transform*
   json n = {{"template", name}};
   AnnounceReferences(n);
   auto ctx = std::make_shared<LoadContext>();
-  ctx->source = "template " + name;
+  ctx->source = "templates/" + name + ".json";
+  ctx->report = std::make_shared<LoadReport>();
   SceneBuilder b;
   ++World::building;
   GameObject* go = b.Build(n, parent, ctx);
@@ -445,6 +489,7 @@ GameObject* SceneLoader::Instantiate(GameObject* original, Transform* parent) {
   auto ctx = std::make_shared<LoadContext>();
   ctx->outer = src->ctx;
   ctx->source = src->ctx ? src->ctx->source : "copy";
+  ctx->report = std::make_shared<LoadReport>();
   SceneBuilder b;
   ++World::building;
   GameObject* go = b.Build(src->node, parent, ctx);
@@ -469,6 +514,9 @@ GameObject* SceneLoader::Instantiate(GameObject* original, Transform* parent) {
   return go;
 }
 
-void Transform::ReadSettings(SettingsReader& r) { SceneBuilder::ApplyTransform(this, r.Json()); }
+void Transform::ReadSettings(SettingsReader& r) {
+  for (const char* k : {"position", "rotation", "scale"}) r.Raw(k);
+  SceneBuilder::ApplyTransform(this, r.Json());
+}
 
 }  // namespace yl

@@ -9,6 +9,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 
 namespace yl {
 
@@ -150,5 +151,20 @@ class Tweens {
   // Adds an already built tween to the running set (used by the shortcuts above).
   static TweenPtr Add(TweenPtr t);
 };
+
+// co_await yl::Done(tween): until the tween has completed or was killed (its target gone, Kill,
+// KillAll); gives true when it completed. An endless or paused tween is waited on for good.
+class TweenDone : public SignalAwait<TweenDone> {
+ public:
+  explicit TweenDone(TweenPtr t) : t_(std::move(t)) {}
+  void Arm(Waker) {}
+  bool Poll(WaitPhase ph) const { return ph != WaitPhase::Fixed && (!t_ || t_->IsComplete() || !t_->IsActive()); }
+  void Disarm() {}
+  bool Take() const { return t_ && t_->IsComplete(); }
+
+ private:
+  TweenPtr t_;
+};
+inline TweenDone Done(TweenPtr t) { return TweenDone(std::move(t)); }
 
 }  // namespace yl

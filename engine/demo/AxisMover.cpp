@@ -15,14 +15,19 @@ namespace yl {
 
 YL_REGISTER_COMPONENT(AxisMover);
 
-void AxisMover::ReadSettings(SettingsReader& r) {
-  r.Read("axis", axis);
-  r.Read("speed", speed);
-  r.Read("minX", minX);
-  r.Read("maxX", maxX);
-  r.Read("facesRight", facesRight);
-  r.Read("unscaledTime", unscaledTime);
-  r.ReadRef("flipTarget", flipTarget);
+void AxisMover::DeclareFields(Fields& f) {
+  f.Value("axis", axis)
+      .Value("speed", speed)
+      .Value("minX", minX)
+      .Value("maxX", maxX)
+      .Value("facesRight", facesRight)
+      .Value("unscaledTime", unscaledTime)
+      .Ref("flipTarget", flipTarget)
+      .State("axisValue", lastAxis_)
+      .State("facing", [this] { return facingRight_ ? "right" : "left"; });
+}
+
+void AxisMover::ReadSettings(SettingsReader&) {
   if (minX > maxX) std::swap(minX, maxX);
 }
 
@@ -54,13 +59,6 @@ void AxisMover::Face(bool right) {
   GameObject* go = flipTarget ? flipTarget.Get() : gameObject();
   if (auto* sr = go->GetComponentInChildren<SpriteRenderer>(true)) sr->flipX = mirrored;
   if (auto* sa = go->GetComponentInChildren<SkeletonAnimation>(true)) sa->SetFlipX(mirrored);
-}
-
-bool AxisMover::DriverGet(const std::string& name, std::string& out) const {
-  if (name == "axisValue") out = fmt::format("{:g}", lastAxis_);
-  else if (name == "facing") out = facingRight_ ? "right" : "left";
-  else return false;
-  return true;
 }
 
 }  // namespace yl

@@ -11,11 +11,10 @@
 #include <string>
 
 #include "engine/core/Object.h"
-#include "engine/driver/Driver.h"
 
 namespace yl {
 
-class AxisMover : public Component, public IDriverQueryable {
+class AxisMover : public Component {
  public:
   std::string axis = "Horizontal";
   float speed = 3;
@@ -32,8 +31,8 @@ class AxisMover : public Component, public IDriverQueryable {
 
   void Start() override;
   void Update() override;
-  void ReadSettings(SettingsReader& r) override;
-  bool DriverGet(const std::string& name, std::string& out) const override;
+  void DeclareFields(Fields& f) override;
+  void ReadSettings(SettingsReader& r) override;  // keeps minX <= maxX
 
  private:
   void Face(bool right);

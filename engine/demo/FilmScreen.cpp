@@ -8,8 +8,8 @@ namespace yl {
 
 YL_REGISTER_COMPONENT(FilmScreen);
 
-void FilmScreen::ReadSettings(SettingsReader& r) {
-  r.ReadRef("player", player);
+void FilmScreen::DeclareFields(yl::Fields& f) {
+  f.Ref("player", player);
 }
 
 // Late, so a film opened or advanced in this frame's Update is already in the texture.

@@ -19,7 +19,7 @@ class FilmScreen : public Component {
   void Refresh();
 
   void LateUpdate() override;
-  void ReadSettings(SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
 };
 
 }  // namespace yl

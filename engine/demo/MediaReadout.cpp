@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Registry.h"
 #include "engine/ui/Text.h"
@@ -11,10 +13,29 @@ namespace yl {
 
 YL_REGISTER_COMPONENT(MediaReadout);
 
-void MediaReadout::ReadSettings(SettingsReader& r) {
-  r.ReadRef("film", film);
-  r.ReadRef("sound", sound);
-  r.ReadRef("label", label);
+void MediaReadout::DeclareFields(yl::Fields& f) {
+  f.Ref("film", film);
+  f.Ref("sound", sound);
+  f.Ref("label", label);
+  auto film_ = [this](auto get) {
+    return [this, get]() -> std::optional<decltype(get(film.Get()))> {
+      if (VideoPlayer* v = film.Get()) return get(v);
+      return std::nullopt;
+    };
+  };
+  auto sound_ = [this](auto get) {
+    return [this, get]() -> std::optional<decltype(get(sound.Get()))> {
+      if (AudioSource* a = sound.Get()) return get(a);
+      return std::nullopt;
+    };
+  };
+  f.State("framesShown", film_([](VideoPlayer* v) { return v->FramesShown(); }))
+      .State("frameSerial", film_([](VideoPlayer* v) { return v->FrameSerial(); }))
+      .State("filmTime", film_([](VideoPlayer* v) { return v->time(); }))
+      .State("filmPlaying", film_([](VideoPlayer* v) { return v->isPlaying(); }))
+      .State("pitch", sound_([](AudioSource* a) { return a->pitch(); }))
+      .State("soundTime", sound_([](AudioSource* a) { return a->time(); }))
+      .State("soundPlaying", sound_([](AudioSource* a) { return a->isPlaying(); }));
 }
 
 std::string MediaReadout::Line() const {
@@ -29,20 +50,6 @@ void MediaReadout::LateUpdate() {
     std::string s = Line();
     if (s != t->text()) t->SetText(std::move(s));
   }
-}
-
-bool MediaReadout::DriverGet(const std::string& name, std::string& out) const {
-  VideoPlayer* v = film.Get();
-  AudioSource* a = sound.Get();
-  if (name == "framesShown" && v) out = std::to_string(v->FramesShown());
-  else if (name == "frameSerial" && v) out = std::to_string(v->FrameSerial());
-  else if (name == "filmTime" && v) out = fmt::format("{:g}", v->time());
-  else if (name == "filmPlaying" && v) out = v->isPlaying() ? "true" : "false";
-  else if (name == "pitch" && a) out = fmt::format("{:g}", a->pitch());
-  else if (name == "soundTime" && a) out = fmt::format("{:g}", a->time());
-  else if (name == "soundPlaying" && a) out = a->isPlaying() ? "true" : "false";
-  else return false;
-  return true;
 }
 
 }  // namespace yl

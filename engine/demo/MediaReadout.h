@@ -10,7 +10,6 @@
 #include <string>
 
 #include "engine/core/Object.h"
-#include "engine/driver/Driver.h"
 
 namespace yl {
 
@@ -18,7 +17,7 @@ class AudioSource;
 class Text;
 class VideoPlayer;
 
-class MediaReadout : public Component, public IDriverQueryable {
+class MediaReadout : public Component {
  public:
   Ref<VideoPlayer> film;
   Ref<AudioSource> sound;
@@ -28,8 +27,7 @@ class MediaReadout : public Component, public IDriverQueryable {
   std::string Line() const;
 
   void LateUpdate() override;
-  void ReadSettings(SettingsReader& r) override;
-  bool DriverGet(const std::string& name, std::string& out) const override;
+  void DeclareFields(yl::Fields& f) override;
 };
 
 }  // namespace yl

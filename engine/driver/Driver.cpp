@@ -1,5 +1,7 @@
 #include "engine/driver/Driver.h"
 
+#include "engine/core/Registry.h"
+
 #include <SDL2/SDL_gamecontroller.h>
 #include <SDL2/SDL_keyboard.h>
 
@@ -368,6 +370,7 @@ bool DriverSystem::GetField(GameObject* go, const std::string& field, std::strin
       if (!c->IsAlive()) continue;
       if (!type.empty() && TypeLabel(c.get()) != type) continue;
       if (auto* q = dynamic_cast<IDriverQueryable*>(c.get()); q && q->DriverGet(name, out)) return true;
+      if (QueryDeclaredField(*c, name, out)) return true;
     }
     return false;
   }

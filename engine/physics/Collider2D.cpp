@@ -214,8 +214,8 @@ void CapsuleCollider2D::BuildPieces(const Affine& m, std::vector<ShapePiece>& ou
 void CapsuleCollider2D::ReadSettings(SettingsReader& r) {
   Collider2D::ReadSettings(r);
   r.Read("size", size_);
-  if (r.Has("direction") && r.Json()["direction"].is_string()) {
-    std::string d = r.Json()["direction"].get<std::string>();
+  if (r.Has("direction") && r.Raw("direction").is_string()) {
+    std::string d = r.Raw("direction").get<std::string>();
     if (d == "Vertical") direction_ = CapsuleDirection2D::Vertical;
     else if (d == "Horizontal") direction_ = CapsuleDirection2D::Horizontal;
     else LogError("{}: unknown capsule direction \"{}\"", name(), d);

@@ -112,6 +112,10 @@ void Physics2D::IgnoreLayerCollision(int a, int b, bool ignore) {
   if (m[size_t(a)] != before) W().RefilterLayers((1u << a) | (1u << b));
 }
 
+void Physics2D::IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore) { W().IgnorePair(a, b, ignore); }
+
+bool Physics2D::GetIgnoreCollision(const Collider2D* a, const Collider2D* b) { return W().Ignored(a, b); }
+
 bool Physics2D::GetIgnoreLayerCollision(int a, int b) {
   if (!ValidLayer(a) || !ValidLayer(b)) return false;
   return !((W().masks[size_t(a)] >> b) & 1u);

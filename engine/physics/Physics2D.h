@@ -79,6 +79,10 @@ class Physics2D {
   // Layer collision matrix; changes apply to existing colliders from the next step.
   static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
   static bool GetIgnoreLayerCollision(int layerA, int layerB);
+  // One pair of colliders that never touch each other, while both stay in the world (a collider
+  // that is disabled or destroyed forgets its pairs).
+  static void IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore = true);
+  static bool GetIgnoreCollision(const Collider2D* a, const Collider2D* b);
   static uint32_t GetLayerCollisionMask(int layer);
   static void SetLayerCollisionMask(int layer, uint32_t mask);
   // Every layer but one named "Ignore Raycast", if the project has such a layer.

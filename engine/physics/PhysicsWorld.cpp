@@ -142,6 +142,7 @@ void PhysicsWorld::RemoveCollider(Collider2D* c, bool notify) {
   Detach(c);
   c->registered_ = false;
   std::erase(colliders_, c);
+  std::erase_if(ignoredPairs_, [c](const Key& k) { return k.first == c || k.second == c; });
   if (notify) FlushEnded();
   else std::erase_if(endedOutside_, [c](auto& p) { return p->a == c || p->b == c; });
 }
@@ -239,7 +240,22 @@ bool PhysicsWorld::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
   Collider2D* a = ColliderOf(fa);
   Collider2D* b = ColliderOf(fb);
   if (!a || !b) return true;
+  if (!ignoredPairs_.empty() && Ignored(a, b)) return false;
   return (masks[size_t(a->layer_)] >> b->layer_) & 1u;
+}
+
+bool PhysicsWorld::Ignored(const Collider2D* a, const Collider2D* b) const {
+  return ignoredPairs_.count(MakeKey(a, b)) != 0;
+}
+
+void PhysicsWorld::IgnorePair(Collider2D* a, Collider2D* b, bool ignore) {
+  if (!a || !b || a == b || !a->registered_ || !b->registered_) return;
+  if (ignore) ignoredPairs_.insert(MakeKey(a, b));
+  else ignoredPairs_.erase(MakeKey(a, b));
+  for (Collider2D* c : {a, b})
+    for (b2Fixture* f : c->fixtures_) f->Refilter();
+  for (Collider2D* c : {a, b})
+    if (Rigidbody2D* rb = NearestBody(c); rb && rb->body_) rb->body_->SetAwake(true);
 }
 
 void PhysicsWorld::RefilterLayers(uint32_t layers) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +38,9 @@ class PhysicsWorld : public b2ContactListener, public b2ContactFilter {
   std::array<uint32_t, 32> masks;
   void ResetMatrix() { masks.fill(0xFFFFFFFFu); }
   void RefilterLayers(uint32_t layers);
+  // Pairs of colliders that never touch, for as long as both are in the world.
+  void IgnorePair(Collider2D* a, Collider2D* b, bool ignore);
+  bool Ignored(const Collider2D* a, const Collider2D* b) const;
 
   bool Touching(const Collider2D* a, const Collider2D* b) const;
   bool TouchingLayers(const Collider2D* a, uint32_t mask) const;
@@ -72,6 +76,7 @@ class PhysicsWorld : public b2ContactListener, public b2ContactFilter {
     }
   };
   static Key MakeKey(const Collider2D* a, const Collider2D* b) { return a < b ? Key{a, b} : Key{b, a}; }
+  std::set<Key> ignoredPairs_;
 
   static Rigidbody2D* NearestBody(const Collider2D* c);
   void Attach(Collider2D* c);

@@ -159,8 +159,8 @@ void Rigidbody2D::ApplyMass() {
 }
 
 void Rigidbody2D::ReadSettings(SettingsReader& r) {
-  if (r.Has("bodyType") && r.Json()["bodyType"].is_string()) {
-    std::string t = r.Json()["bodyType"].get<std::string>();
+  if (r.Has("bodyType") && r.Raw("bodyType").is_string()) {
+    std::string t = r.Raw("bodyType").get<std::string>();
     if (t == "Dynamic") type_ = RigidbodyType2D::Dynamic;
     else if (t == "Kinematic") type_ = RigidbodyType2D::Kinematic;
     else if (t == "Static") type_ = RigidbodyType2D::Static;

@@ -53,7 +53,9 @@ class DrawList {
   void AddRect(Rect rect, Color c, BlendMode b = BlendMode::Alpha) { AddQuad(nullptr, rect, {0, 0, 1, 1}, c, b); }
 
   // One SDL_RenderGeometry per batch; returns the number of calls made. Leaves the renderer's
-  // clip rectangle as it found it (none).
+  // clip rectangle as it found it (none). Geometry SDL would refuse or, on the software
+  // renderer, overflow on (huge triangles over large textures, corners far off the target,
+  // texture coordinates outside 0..1, corners that are not numbers) is cut and clamped first.
   int Submit(SDL_Renderer* r) const;
   void Clear();
 

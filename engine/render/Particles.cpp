@@ -178,16 +178,16 @@ void ParticleSystem::Emit(RenderContext& ctx) {
 }
 
 static void ReadCurve(SettingsReader& r, const char* key, FloatCurve& c) {
-  if (!r.Has(key) || !r.Json()[key].is_array()) return;
+  if (!r.Has(key) || !r.Raw(key).is_array()) return;
   c.keys.clear();
-  for (auto& k : r.Json()[key])
+  for (auto& k : r.Raw(key))
     if (k.is_array() && k.size() == 2 && k[0].is_number() && k[1].is_number()) c.keys.emplace_back(k[0].get<float>(), k[1].get<float>());
 }
 
 static void ReadGradient(SettingsReader& r, const char* key, ColorGradient& g) {
-  if (!r.Has(key) || !r.Json()[key].is_array()) return;
+  if (!r.Has(key) || !r.Raw(key).is_array()) return;
   g.keys.clear();
-  for (auto& k : r.Json()[key]) {
+  for (auto& k : r.Raw(key)) {
     if (!k.is_array() || k.size() != 2 || !k[0].is_number()) continue;
     nlohmann::json wrap = {{"c", k[1]}};
     SettingsReader cr(wrap, r.Context());
@@ -198,7 +198,7 @@ static void ReadGradient(SettingsReader& r, const char* key, ColorGradient& g) {
 
 static void ReadRange(SettingsReader& r, const char* key, float& lo, float& hi) {
   if (!r.Has(key)) return;
-  const auto& v = r.Json()[key];
+  const auto& v = r.Raw(key);
   if (v.is_number()) lo = hi = v.get<float>();
   else if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()) {
     lo = v[0].get<float>();
@@ -220,10 +220,14 @@ void ParticleSystem::ReadSettings(SettingsReader& r) {
   std::string space;
   if (r.Read("simulationSpace", space)) simulationSpace = space == "world" ? SimulationSpace::World : SimulationSpace::Local;
   r.Read("rateOverTime", rateOverTime);
-  if (r.Has("bursts") && r.Json()["bursts"].is_array()) {
+  if (r.Has("bursts")) {
     bursts.clear();
-    for (auto& b : r.Json()["bursts"])
-      if (b.is_object()) bursts.push_back({b.value("time", 0.f), b.value("count", 10)});
+    for (auto& b : r.Items("bursts")) {
+      Burst burst;
+      b.Read("time", burst.time);
+      b.Read("count", burst.count);
+      bursts.push_back(burst);
+    }
     std::sort(bursts.begin(), bursts.end(), [](const Burst& a, const Burst& b) { return a.time < b.time; });
   }
   r.Read("shapeAngle", shapeAngle);

@@ -62,7 +62,7 @@ void Renderer::ReadSettings(SettingsReader& r) {
   r.Read("sortingOrder", sortingOrder);
   std::string mat;
   if (r.Read("material", mat)) SetSharedMaterial(Materials::Get(mat));
-  if (r.Has("materialProps")) material()->ReadJson(r.Json()["materialProps"]);
+  if (r.Has("materialProps")) material()->ReadJson(r.Raw("materialProps"));
 }
 
 bool RenderBefore(const Renderer* a, const Renderer* b) {

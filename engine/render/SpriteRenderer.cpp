@@ -218,6 +218,13 @@ void SpriteRenderer::Emit(RenderContext& ctx) {
     EmitEffectQuad(*ctx.list, q, p, toScreen);
     return;
   }
+  // A flip mirrors the whole picture: each piece shows its part mirrored, at the mirrored place.
+  auto emitPiece = [&](Rect piece) {
+    if (flipX) piece.x = 2 * L.x + L.w - (piece.x + piece.w);
+    if (flipY) piece.y = 2 * L.y + L.h - (piece.y + piece.h);
+    q.local = piece;
+    EmitEffectQuad(*ctx.list, q, p, toScreen);
+  };
   float ppu = sprite.pixelsPerUnit;
   if (drawMode == SpriteDrawMode::Sliced) {
     // nine patches: the corners keep their size, edges and centre stretch
@@ -231,9 +238,8 @@ void SpriteRenderer::Emit(RenderContext& ctx) {
     for (int j = 0; j < 3; ++j)
       for (int i = 0; i < 3; ++i) {
         if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
-        q.local = {xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
         q.uv = {us[i], vs[j + 1], us[i + 1] - us[i], vs[j] - vs[j + 1]};
-        EmitEffectQuad(*ctx.list, q, p, toScreen);
+        emitPiece({xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]});
       }
     return;
   }
@@ -252,10 +258,9 @@ void SpriteRenderer::Emit(RenderContext& ctx) {
     for (int i = 0; i < nx; ++i) {
       float x = L.x + i * tile.x, y = L.y + j * tile.y;
       float w = std::min(tile.x, L.x + L.w - x), h = std::min(tile.y, L.y + L.h - y);
-      q.local = {x, y, w, h};
       float fw = w / tile.x, fh = h / tile.y;
       q.uv = {uv.x, uv.y + uv.h * (1 - fh), uv.w * fw, uv.h * fh};
-      EmitEffectQuad(*ctx.list, q, p, toScreen);
+      emitPiece({x, y, w, h});
     }
 }
 
@@ -264,6 +269,7 @@ static bool ReadSprite(SettingsReader& r, const char* key, Sprite& sp) {
   const auto& j = r.Json()[key];
   std::string path;
   if (j.is_string()) {
+    r.Raw(key);
     path = j.get<std::string>();
     auto t = Textures::Load(path);
     sp = Sprite::Whole(t, sp.pixelsPerUnit, sp.pivot);

@@ -83,11 +83,11 @@ void Canvas::ReadSettings(SettingsReader& r) {
   r.Read("scaleFactor", constantScaleFactor);
 }
 
-void CanvasGroup::ReadSettings(SettingsReader& r) {
-  r.Read("alpha", alpha);
-  r.Read("interactable", interactable);
-  r.Read("blocksRaycasts", blocksRaycasts);
-  r.Read("ignoreParentGroups", ignoreParentGroups);
+void CanvasGroup::DeclareFields(yl::Fields& f) {
+  f.Value("alpha", alpha);
+  f.Value("interactable", interactable);
+  f.Value("blocksRaycasts", blocksRaycasts);
+  f.Value("ignoreParentGroups", ignoreParentGroups);
 }
 
 void Mask::ReadSettings(SettingsReader& r) { r.Read("showMaskGraphic", showMaskGraphic); }

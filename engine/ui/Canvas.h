@@ -58,7 +58,7 @@ class CanvasGroup : public Component {
   bool interactable = true;
   bool blocksRaycasts = true;
   bool ignoreParentGroups = false;
-  void ReadSettings(SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
 };
 
 // What the groups above an object add up to.

@@ -103,11 +103,11 @@ void EventSystem::OnDestroy() {
   std::erase_if(Systems(), [this](const Ref<EventSystem>& r) { return !r || r.Get() == this; });
 }
 
-void EventSystem::ReadSettings(SettingsReader& r) {
-  r.Read("pixelDragThreshold", pixelDragThreshold);
-  r.Read("scaleDragThreshold", scaleDragThreshold);
-  r.Read("sendNavigationEvents", sendNavigationEvents);
-  r.Read("doubleClickTime", doubleClickTime);
+void EventSystem::DeclareFields(yl::Fields& f) {
+  f.Value("pixelDragThreshold", pixelDragThreshold);
+  f.Value("scaleDragThreshold", scaleDragThreshold);
+  f.Value("sendNavigationEvents", sendNavigationEvents);
+  f.Value("doubleClickTime", doubleClickTime);
 }
 
 void EventSystem::AddRaycaster(IRaycaster* r) {

@@ -67,7 +67,7 @@ class EventSystem : public Component {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
-  void ReadSettings(SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
 
  private:
   PointerEventData& Data(int id, bool& created);

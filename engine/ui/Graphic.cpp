@@ -58,7 +58,7 @@ void Graphic::ReadSettings(SettingsReader& r) {
   r.Read("maskable", maskable);
   std::string mat;
   if (r.Read("material", mat) && !mat.empty()) SetSharedMaterial(Materials::Get(mat));
-  if (r.Has("materialProps")) material()->ReadJson(r.Json()["materialProps"]);
+  if (r.Has("materialProps")) material()->ReadJson(r.Raw("materialProps"));
 }
 
 // ---- Image ----

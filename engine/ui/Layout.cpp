@@ -56,14 +56,14 @@ Vec2 MinSizeOf(const RectTransform* rt) {
   return s;
 }
 
-void LayoutElement::ReadSettings(SettingsReader& r) {
-  r.Read("ignoreLayout", ignoreLayout);
-  r.Read("minWidth", minWidth);
-  r.Read("minHeight", minHeight);
-  r.Read("preferredWidth", preferredWidth);
-  r.Read("preferredHeight", preferredHeight);
-  r.Read("flexibleWidth", flexibleWidth);
-  r.Read("flexibleHeight", flexibleHeight);
+void LayoutElement::DeclareFields(yl::Fields& f) {
+  f.Value("ignoreLayout", ignoreLayout);
+  f.Value("minWidth", minWidth);
+  f.Value("minHeight", minHeight);
+  f.Value("preferredWidth", preferredWidth);
+  f.Value("preferredHeight", preferredHeight);
+  f.Value("flexibleWidth", flexibleWidth);
+  f.Value("flexibleHeight", flexibleHeight);
 }
 
 std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {

@@ -18,7 +18,7 @@ class LayoutElement : public Component {
   bool ignoreLayout = false;
   float minWidth = -1, minHeight = -1, preferredWidth = -1, preferredHeight = -1;
   float flexibleWidth = -1, flexibleHeight = -1;
-  void ReadSettings(SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
 };
 
 struct Padding {

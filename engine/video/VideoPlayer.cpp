@@ -109,13 +109,13 @@ void VideoPlayer::OnDestroy() {
   film_.Close();
 }
 
-void VideoPlayer::ReadSettings(SettingsReader& r) {
-  r.Read("film", name_);
-  r.Read("playOnAwake", playOnAwake);
-  r.Read("loop", loop_);
-  r.Read("group", group_);
-  r.Read("volume", volume_);
-  r.Read("texture", textureName);
+void VideoPlayer::DeclareFields(yl::Fields& f) {
+  f.Value("film", name_);
+  f.Value("playOnAwake", playOnAwake);
+  f.Value("loop", loop_);
+  f.Value("group", group_);
+  f.Value("volume", volume_);
+  f.Value("texture", textureName);
 }
 
 bool VideoPlayer::InvokeAction(const std::string& action, const std::vector<std::string>&) {

@@ -58,7 +58,7 @@ class VideoPlayer : public Component {
   void Update() override;
   void OnDisable() override;
   void OnDestroy() override;
-  void ReadSettings(SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
 
  private:

@@ -211,7 +211,7 @@ void AudioManager::Dispose() {
 
 void AudioManager::ReadSettings(yl::SettingsReader& r) {
   MonoSingleton::ReadSettings(r);
-  if (r.Has("bgmCurve") && !bgmCurve.Read(r.Json()["bgmCurve"]))
+  if (r.Has("bgmCurve") && !bgmCurve.Read(r.Raw("bgmCurve")))
     LLog::LogError("AudioManager: bgmCurve 应为 [[x, y], ...]");
   if (auto c = ReadClip(r, "audio_GetChar")) audio_GetChar = c;
   if (auto c = ReadClip(r, "audio_ObjectDown")) audio_ObjectDown = c;

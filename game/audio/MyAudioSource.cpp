@@ -59,18 +59,17 @@ void MyAudioSource::SetNewAudioClip(std::shared_ptr<yl::AudioClip> clip) {
 void MyAudioSource::OnDisable() { Stop(); }
 void MyAudioSource::OnDestroy() { Stop(); }
 
-void MyAudioSource::ReadSettings(yl::SettingsReader& r) {
-  r.ReadRef("audioSource", audioSource);
-  std::string clip;
-  if (r.Read("audioClip", clip) && !clip.empty()) audioClip = yl::Audio::LoadClip(clip);
-  r.Read("playOnAwake", playOnAwake);
-  r.Read("isDelayPlay", isDelayPlay);
-  r.Read("isLoop", isLoop);
-  r.Read("isEnableAutoPlay", isEnableAutoPlay);
-  r.Read("isDelayLoop", isDelayLoop);
-  r.Read("delayLoppV2", delayLoppV2);
-  r.Read("isPlayPitch", isPlayPitch);
-  r.Read("randomPitchV2", randomPitchV2);
+void MyAudioSource::DeclareFields(yl::Fields& f) {
+  f.Ref("audioSource", audioSource)
+      .Asset("audioClip", audioClip, [](const std::string& p) { return yl::Audio::LoadClip(p); })
+      .Value("playOnAwake", playOnAwake)
+      .Value("isDelayPlay", isDelayPlay)
+      .Value("isLoop", isLoop)
+      .Value("isEnableAutoPlay", isEnableAutoPlay)
+      .Value("isDelayLoop", isDelayLoop)
+      .Value("delayLoppV2", delayLoppV2)
+      .Value("isPlayPitch", isPlayPitch)
+      .Value("randomPitchV2", randomPitchV2);
 }
 
 bool MyAudioSource::InvokeAction(const std::string& action, const std::vector<std::string>&) {

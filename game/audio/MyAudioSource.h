@@ -32,7 +32,7 @@ class MyAudioSource : public yl::Component {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
 
  private:

@@ -17,17 +17,13 @@ void TimelineSignalRelay::Start() {
     LLog::LogWarning("TimelineSignalRelay: 没有时间轴");
     return;
   }
-  subscribed_ = yl::Ref<yl::PlayableDirector>(d);
   yl::Ref<TimelineSignalRelay> self(this);
-  sub_ = d->signal.Subscribe([self](const std::string& name) {
+  sub_ = d->signal.Listen([self](const std::string& name) {
     if (self) self->Relay(name);
   });
 }
 
-void TimelineSignalRelay::OnDestroy() {
-  if (sub_ && subscribed_) subscribed_->signal.Unsubscribe(sub_);
-  sub_ = 0;
-}
+void TimelineSignalRelay::OnDestroy() { sub_.Reset(); }
 
 void TimelineSignalRelay::ReadSettings(yl::SettingsReader& r) {
   r.ReadRef("director", director);

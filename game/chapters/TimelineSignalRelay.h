@@ -8,6 +8,7 @@
 
 #include "engine/anim/PlayableDirector.h"
 #include "engine/core/BindableEvent.h"
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
 
 class TimelineSignalRelay : public yl::Component {
@@ -23,6 +24,5 @@ class TimelineSignalRelay : public yl::Component {
   void ReadSettings(yl::SettingsReader& r) override;
 
  private:
-  int sub_ = 0;
-  yl::Ref<yl::PlayableDirector> subscribed_;
+  yl::Subscription sub_;
 };

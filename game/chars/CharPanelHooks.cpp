@@ -19,9 +19,7 @@ bool CharPanelServices::RecordRareChar(const WordInfo& w) {
     LLog::LogError("少见字不是单个字符, 无法记录: " + w.Name);
     return true;
   }
-  GameManager* gm = GameManager::Ins();
-  GameDataManager* dm = gm ? gm->DataManager() : nullptr;
-  if (!dm) dm = yl::FindObjectOfType<GameDataManager>(true);
+  GameDataManager* dm = GameDataManager::Ins();
   if (!dm) {
     LLog::LogError("没有存档管理器, 少见字未记录: " + w.Name);
     return true;

@@ -37,7 +37,7 @@ void CharsManager::Awake() {
 
 void CharsManager::Start() {
   if (charsMgr_Bottom)
-    clickSub_ = charsMgr_Bottom->OnClickToCenterEvent.Subscribe([this](SingleCharController* g) { OnClickToCenter(g); }, this);
+    clickSub_ = charsMgr_Bottom->OnClickToCenterEvent.Listen([this](SingleCharController* g) { OnClickToCenter(g); });
   // Lines and tips are read over the strip: it steps aside while either is up.
   if (UI_Manager* ui = UI_Manager::Current()) {
     if (auto* d = ui->Dialogue<UI_Dialogue>())
@@ -49,7 +49,7 @@ void CharsManager::Start() {
 
 void CharsManager::OnDestroy() {
   OnCloneNewCharEvent.Clear();
-  if (charsMgr_Bottom) charsMgr_Bottom->OnClickToCenterEvent.UnsubscribeOwner(this);
+  clickSub_.Reset();
   dialogueSub_.Reset();
   tipSub_.Reset();
 }

@@ -16,6 +16,7 @@ class SingleCharController;
 
 class CharsManager : public MonoSingleton<CharsManager>, public yl::IDriverQueryable {
  public:
+  static constexpr bool kSceneService = true;
   yl::Event<SingleCharController*> OnCloneNewCharEvent;
   yl::Ref<yl::CanvasGroup> cg_panel;
   yl::Ref<CharsManager_Center> charsMgr_Center;
@@ -47,5 +48,5 @@ class CharsManager : public MonoSingleton<CharsManager>, public yl::IDriverQuery
   yl::Subscription dialogueSub_, tipSub_;
   void OnClickToCenter(SingleCharController* glyph);
   int cloneCount_ = 0;
-  int clickSub_ = -1;
+  yl::Subscription clickSub_;
 };

@@ -86,13 +86,17 @@ SingleCharController* CharsManager_Bottom::CloneNewChar(const std::string& charS
   glyph->InitChar(info, scrollRect.Get(), interObj);
   glyph->Show();
 
-  slot->OnClick.Subscribe([this](CharContainer* s) { OnCharSingleClick(s); }, this);
-  slot->OnDestory.Subscribe([this](CharContainer* s) { RemoveToChatsList(s); }, this);
+  // The strip's holds on its slots: those of slots that have gone are let go here.
+  std::erase_if(slotSubs_, [](const SlotSubs& h) { return !h.slot; });
   auto remove = [this](SingleCharController* g) {
     if (g) RemoveToChatsList(g->charContainer.Get());
   };
-  glyph->onAttachedToObject.Subscribe(remove, this);
-  glyph->onTransInerObj.Subscribe(remove, this);
+  SlotSubs& h = slotSubs_.emplace_back();
+  h.slot = yl::Ref<CharContainer>(slot);
+  h.subs.push_back(slot->OnClick.Listen([this](CharContainer* s) { OnCharSingleClick(s); }));
+  h.subs.push_back(slot->OnDestory.Listen([this](CharContainer* s) { RemoveToChatsList(s); }));
+  h.subs.push_back(glyph->onAttachedToObject.Listen(remove));
+  h.subs.push_back(glyph->onTransInerObj.Listen(remove));
 
   UpdateScrollRectLayout();
 

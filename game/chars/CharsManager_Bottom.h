@@ -43,6 +43,11 @@ class CharsManager_Bottom : public yl::Component, public yl::IDriverQueryable {
   bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
+  struct SlotSubs {
+    yl::Ref<CharContainer> slot;
+    std::vector<yl::Subscription> subs;
+  };
+  std::vector<SlotSubs> slotSubs_;
   void OnCharSingleClick(CharContainer* slot);
   int rareRecorded_ = 0;
 };

@@ -74,7 +74,7 @@ void CharsManager_Center::Start() {
     cg_PlaneContainer->blocksRaycasts = false;
   }
   IsShow = false;
-  if (btn_hide) btn_hide->onClick.Subscribe([this] { HideToBottom(); }, this);
+  if (btn_hide) hideSub_ = btn_hide->onClick.Listen([this] { HideToBottom(); });
   for (int i = 0; i < 2; ++i)
     if (cutCgs[i]) cutRectTrans[i] = yl::Ref<yl::RectTransform>(cutCgs[i]->GetComponent<yl::RectTransform>());
   ComputeCutLines();
@@ -82,7 +82,7 @@ void CharsManager_Center::Start() {
 
 void CharsManager_Center::OnDestroy() {
   OnCutCharEndEvent.Clear();
-  if (btn_hide) btn_hide->onClick.UnsubscribeOwner(this);
+  hideSub_.Reset();
   if (IsShow && charMgr) IsShow = false;
 }
 

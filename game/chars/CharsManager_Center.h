@@ -79,6 +79,7 @@ class CharsManager_Center : public yl::Component,
   bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
+  yl::Subscription hideSub_;
   void PlaceTrail(yl::Vec2 screen);
   bool OverBox(yl::GameObject* go) const;
   const WordInfo* currentWord_ = nullptr;

@@ -20,15 +20,15 @@ IManager* AsManager(yl::Component* c) { return dynamic_cast<IManager*>(c); }
 
 // A manager reference in the scene file: the object (or {"ref": id}) holding a manager component.
 yl::Component* ReadManager(yl::SettingsReader& r, const char* key) {
-  if (!r.Has(key) || r.Json()[key].is_null()) return nullptr;
-  yl::GameObject* go = r.ResolveObject(r.Json()[key]);
+  if (!r.Has(key) || r.Raw(key).is_null()) return nullptr;
+  yl::GameObject* go = r.ResolveObject(r.Raw(key));
   if (!go) {
-    LLog::LogError(fmt::format("GameManager: {} 引用的对象不存在", key));
+    r.Error(key, "reference " + r.Raw(key).dump() + " does not resolve");
     return nullptr;
   }
   for (auto& c : go->components())
     if (AsManager(c.get())) return c.get();
-  LLog::LogError(fmt::format("GameManager: {} 引用的对象 {} 没有管理器组件", key, go->name()));
+  r.Error(key, "\"" + go->name() + "\" holds no manager");
   return nullptr;
 }
 
@@ -161,15 +161,14 @@ void GameManager::ResetForNewRun() {
 void GameInit::ReadSettings(yl::SettingsReader& r) { r.Read("nextScene", nextScene); }
 
 void GameInit::Awake() {
-  GameManager::OnGameInit.Subscribe(
+  initSub_ = GameManager::OnGameInit.Listen(
       [this] {
         LLog::Log("游戏初始化完毕,进入开始场景");
         if (nextScene.empty()) LLog::LogError("GameInit: 没有设置 nextScene");
         else yl::World::Get().LoadScene(nextScene);
-      },
-      this);
+      });
   if (auto* gm = GameManager::Ins()) gm->Init();
 }
 
-void GameInit::OnDestroy() { GameManager::OnGameInit.UnsubscribeOwner(this); }
+void GameInit::OnDestroy() { initSub_.Reset(); }
 

@@ -83,6 +83,8 @@ class GameInit : public yl::Component {
   void Awake() override;
   void OnDestroy() override;
   void ReadSettings(yl::SettingsReader& r) override;
+ private:
+  yl::Subscription initSub_;
 };
 
 struct GameUtility {

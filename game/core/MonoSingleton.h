@@ -1,7 +1,17 @@
 #pragma once
-// Scene-object singleton base. Ins() finds the one live T in the loaded scenes, or creates an
-// object "[Singleton]: <T>" holding a new T. A destroyed instance counts as absent; after the
-// application began to quit Ins() yields null.
+// Scene-object singleton base, and the one rule for reaching a service: ask T::Ins(); nobody
+// searches the world for a service.
+//
+// - App-wide managers (GameManager, GameDataManager, AudioManager, TimerAction, DialogWindow,
+//   ScreenFadeUI): Ins() finds the one live T in the loaded scenes, or creates an object
+//   "[Singleton]: <T>" holding a new T.
+// - Scene services, the classes that declare `static constexpr bool kSceneService = true`
+//   (SceneUniversalMgr, CharsManager, SceneDubbingHelper, SceneHelpTipHelper, SceneTipHelper):
+//   they belong to a scene's file, so Ins() returns the live one and a missing one is an error
+//   naming the type asked for. A new empty one would answer every question with nothing and
+//   hide the fault.
+//
+// A destroyed instance counts as absent; after the application began to quit Ins() yields null.
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -43,12 +53,20 @@ class MonoSingleton : public yl::Component {
       for (T* f : found) LLog::LogError(f->gameObject()->name());
       return nullptr;
     }
+    if constexpr (IsSceneService()) {
+      LLog::LogError("[Singleton]: 场景中没有 " + SingletonTypeName<T>());
+      return nullptr;
+    }
     yl::GameObject* go = yl::GameObject::Create(std::string(SingletonFlag) + SingletonTypeName<T>());
     T* p = go->AddComponent<T>();
     instance_ = yl::Ref<T>(p);
     return p;
   }
   static bool IsShutDown() { return shutdown_; }
+  static constexpr bool IsSceneService() {
+    if constexpr (requires { T::kSceneService; }) return T::kSceneService;
+    else return false;
+  }
   // A fresh run in the same process (tests): forget the quit flag and the cached instance.
   static void ResetSingleton() {
     shutdown_ = false;

@@ -27,10 +27,10 @@ std::optional<OVRAKGameConfig> OVRAKGameConfig::FromJson(const std::string& text
 }
 
 void SDKManager::ReadSettings(yl::SettingsReader& r) {
-  if (!r.Has("SDK_Ovrak") || r.Json()["SDK_Ovrak"].is_null()) return;
-  yl::GameObject* go = r.ResolveObject(r.Json()["SDK_Ovrak"]);
+  if (!r.Has("SDK_Ovrak") || r.Raw("SDK_Ovrak").is_null()) return;
+  yl::GameObject* go = r.ResolveObject(r.Raw("SDK_Ovrak"));
   if (!go) {
-    LLog::LogError("SDKManager: SDK_Ovrak 引用的对象不存在");
+    r.Error("SDK_Ovrak", "reference " + r.Raw("SDK_Ovrak").dump() + " does not resolve");
     return;
   }
   for (auto& c : go->components())

@@ -7,6 +7,9 @@
 #include "game/core/LLog.h"
 #include "game/dialogue/UI_Dialogue.h"
 #include "game/ui/UI_Manager.h"
+#include "game/world/Interactable_Object.h"
+#include "game/world/PlayerCtrl.h"
+#include "game/world/TriggerEvent.h"
 
 bool ParseTriggerType(const std::string& s, TriggerType& out) {
   if (s == "1" || s == "Trigger") out = TriggerType::Trigger;
@@ -16,30 +19,71 @@ bool ParseTriggerType(const std::string& s, TriggerType& out) {
   return true;
 }
 
-void SceneDubbingHelper::Start() {
-  UI_Dialogue* d = nullptr;
-  if (auto* root = UI_Manager::Current()) d = root->Dialogue<UI_Dialogue>();
-  if (!d) d = yl::FindObjectOfType<UI_Dialogue>(true);
-  dubbingSystem = yl::Ref<UI_Dialogue>(d);
+yl::Subscription ListenToArea(TriggerEvent* zone, TriggerType type, std::function<void()> fire) {
+  if (!zone) return {};
+  switch (type) {
+    case TriggerType::Trigger:
+      return zone->OnPlayerEnterEvent.Listen([fire = std::move(fire)](yl::Collider2D*) { fire(); });
+    case TriggerType::Collision:
+      return zone->OnPlayerTouchEvent.Listen([fire = std::move(fire)](const yl::Collision2D&) { fire(); });
+    case TriggerType::Custom:
+      break;
+  }
+  return {};
 }
+
+void SceneDubbingHelper::Start() {
+  if (!dubbingSystem)
+    if (auto* root = UI_Manager::Current()) dubbingSystem = yl::Ref<UI_Dialogue>(root->Dialogue<UI_Dialogue>());
+  subs_.clear();
+  yl::Ref<SceneDubbingHelper> self(this);
+  for (auto& e : list_dubbingDatas) {
+    TriggerEvent* zone = e.triggerGo.Get();
+    if (e.IsNotCustom() && !zone) {
+      LLog::LogError(fmt::format("SceneDubbingHelper: 对话 {0} 没有区域", e.dubbingID));
+      continue;
+    }
+    TriggerType type = e.triggerType;
+    int id = e.dubbingID;
+    subs_.push_back(ListenToArea(zone, type, [self, zone, type, id] {
+      if (self) self->OnAreaFired(zone, type, id);
+    }));
+  }
+  for (size_t i = 0; i < list_dubbingDropDatas.size(); ++i) {
+    auto* target = list_dubbingDropDatas[i].Interactable_DropObject.Get();
+    if (!target) {
+      LLog::LogError(fmt::format("SceneDubbingHelper: 对话 {0} 没有拖放目标", list_dubbingDropDatas[i].dubbingID));
+      continue;
+    }
+    subs_.push_back(target->OnSuccessDropEvent.Listen([self, i](Interactable_DropObject*, const std::string& s) {
+      if (self) self->OnDropFired(i, s);
+    }));
+  }
+}
+
+void SceneDubbingHelper::OnDestroy() { subs_.clear(); }
 
 void SceneDubbingHelper::Play(int id) {
-  if (!dubbingSystem) Start();
   if (auto* d = dubbingSystem.Get()) d->ShowDialogue(id);
-  else LLog::LogError(fmt::format("SceneDubbingHelper: 没有对话面板, 对话 {0} 没有播放", id));
+  else LLog::LogError(fmt::format("SceneDubbingHelper: 没有对话面板 (UI_Manager.ui_Dialogue), 对话 {0} 没有播放", id));
 }
 
-void SceneDubbingHelper::OnAreaFired(size_t index) {
-  if (index >= list_dubbingDatas.size()) return;
-  if (list_dubbingDatas[index].isDialogOver) return;
-  Play(list_dubbingDatas[index].dubbingID);
-  // The list may have changed while the dialogue started; look the entry up again.
-  if (index >= list_dubbingDatas.size()) return;
-  SceneDubbbingDataItem& e = list_dubbingDatas[index];
-  if (e.toDo.Count() > 0) e.toDo.InvokeWith({});
-  if (e.isAutoDestoty)
-    if (auto* go = e.triggerGo.Get()) yl::Destroy(go);
-  e.isDialogOver = true;
+void SceneDubbingHelper::OnAreaFired(const TriggerEvent* zone, TriggerType type, int dubbingID) {
+  // Custom entries leave the list when started, so entries are found again rather than by index.
+  auto find = [&]() -> SceneDubbbingDataItem* {
+    for (auto& e : list_dubbingDatas)
+      if (e.triggerGo.Get() == zone && e.triggerType == type && e.dubbingID == dubbingID) return &e;
+    return nullptr;
+  };
+  SceneDubbbingDataItem* e = find();
+  if (!e || e->isDialogOver) return;
+  Play(dubbingID);
+  if (!(e = find())) return;  // the dialogue's start may have changed the list
+  if (e->toDo.Count() > 0) e->toDo.InvokeWith({});
+  if (!(e = find())) return;
+  if (e->isAutoDestoty)
+    if (auto* z = e->triggerGo.Get()) yl::Destroy(z->gameObject());
+  e->isDialogOver = true;
 }
 
 void SceneDubbingHelper::OnDropFired(size_t index, const std::string& dropped) {
@@ -54,8 +98,8 @@ void SceneDubbingHelper::OnDropFired(size_t index, const std::string& dropped) {
 void SceneDubbingHelper::TriggerCustomDialogue(int dialogID) {
   for (size_t i = 0; i < list_dubbingDatas.size(); ++i) {
     if (list_dubbingDatas[i].triggerType == TriggerType::Custom && list_dubbingDatas[i].dubbingID == dialogID) {
-      list_dubbingDatas.erase(list_dubbingDatas.begin() + long(i));
       Play(dialogID);
+      if (i < list_dubbingDatas.size()) list_dubbingDatas.erase(list_dubbingDatas.begin() + long(i));
       return;
     }
   }
@@ -65,23 +109,6 @@ void SceneDubbingHelper::TriggerCustomDialogue(int dialogID) {
 bool SceneDubbingHelper::InvokeAction(const std::string& action, const std::vector<std::string>& args) {
   if (action == "TriggerCustomDialogue" && !args.empty()) {
     TriggerCustomDialogue(std::atoi(args[0].c_str()));
-    return true;
-  }
-  if (action == "OnAreaEvent" && args.size() >= 2) {
-    TriggerType t;
-    if (!ParseTriggerType(args[0], t) || t == TriggerType::Custom) return true;
-    int id = std::atoi(args[1].c_str());
-    for (size_t i = 0; i < list_dubbingDatas.size(); ++i)
-      if (list_dubbingDatas[i].triggerType == t && list_dubbingDatas[i].dubbingID == id) {
-        OnAreaFired(i);
-        break;
-      }
-    return true;
-  }
-  if (action == "OnDrop" && args.size() >= 2) {
-    int id = std::atoi(args[0].c_str());
-    for (size_t i = 0; i < list_dubbingDropDatas.size(); ++i)
-      if (list_dubbingDropDatas[i].dubbingID == id) OnDropFired(i, args[1]);
     return true;
   }
   return false;
@@ -100,6 +127,8 @@ bool SceneDubbingHelper::DriverGet(const std::string& name, std::string& out) co
 
 void SceneDubbingHelper::ReadSettings(yl::SettingsReader& r) {
   MonoSingleton::ReadSettings(r);
+  r.ReadRef("dubbingSystem", dubbingSystem);
+  r.ReadRef("player", player);
   const auto& j = r.Json();
   if (j.contains("list_dubbingDatas") && j["list_dubbingDatas"].is_array()) {
     for (const auto& e : j["list_dubbingDatas"]) {

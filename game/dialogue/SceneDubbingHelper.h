@@ -1,22 +1,25 @@
 #pragma once
 // Starts a chapter's voiced dialogues: when the hero reaches a place, when a character is dropped
 // on an object, or when the chapter script asks. Each starts at most once per visit of the scene.
-// Areas and drop targets report through scene-wired actions on this object:
-//   "OnAreaEvent" [triggerType, dubbingID] and "OnDrop" [dubbingID, droppedChar].
+// When the script starts it listens to the areas and drop targets its lists name.
 #include <string>
 #include <vector>
 
 #include "engine/core/BindableEvent.h"
+#include "engine/core/Event.h"
 #include "engine/driver/Driver.h"
 #include "game/core/MonoSingleton.h"
 
 class UI_Dialogue;
+class TriggerEvent;
+class Interactable_DropObject;
+class PlayerCtrl;
 
 enum class TriggerType { Trigger = 1, Collision = 2, Custom = 4 };
 
 struct SceneDubbbingDataItem {
   TriggerType triggerType = TriggerType::Trigger;
-  yl::Ref<yl::GameObject> triggerGo;
+  yl::Ref<TriggerEvent> triggerGo;
   bool isAutoDestoty = true;
   int dubbingID = 0;
   bool isDialogOver = false;
@@ -25,7 +28,7 @@ struct SceneDubbbingDataItem {
 };
 
 struct SceneDubbbingDropItem {
-  yl::Ref<yl::GameObject> Interactable_DropObject;
+  yl::Ref<::Interactable_DropObject> Interactable_DropObject;
   std::string targetStr;
   int dubbingID = 0;
   bool isDialogOver = false;
@@ -33,24 +36,31 @@ struct SceneDubbbingDropItem {
 
 class SceneDubbingHelper : public MonoSingleton<SceneDubbingHelper>, public yl::IDriverQueryable {
  public:
+  static constexpr bool kSceneService = true;
+
   std::vector<SceneDubbbingDataItem> list_dubbingDatas;
   std::vector<SceneDubbbingDropItem> list_dubbingDropDatas;
   yl::Ref<UI_Dialogue> dubbingSystem;
+  yl::Ref<PlayerCtrl> player;
 
   void TriggerCustomDialogue(int dialogID);
-  // The area of entry `index` reported the hero.
-  void OnAreaFired(size_t index);
-  // The drop target of entry `index` took `dropped`.
-  void OnDropFired(size_t index, const std::string& dropped);
 
   void Start() override;
+  void OnDestroy() override;
   void ReadSettings(yl::SettingsReader& r) override;
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
   bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
+  void OnAreaFired(const TriggerEvent* zone, TriggerType type, int dubbingID);
+  void OnDropFired(size_t index, const std::string& dropped);
   void Play(int id);
+  std::vector<yl::Subscription> subs_;
 };
 
 // Reads a trigger type written as a number (1, 2, 4) or a name ("Trigger", "Collision", "Custom").
 bool ParseTriggerType(const std::string& s, TriggerType& out);
+
+// Subscribes `fire` to the hero-entry (Trigger) or hero-touch (Collision) event of `zone`; an
+// empty hold for Custom entries and missing zones.
+yl::Subscription ListenToArea(TriggerEvent* zone, TriggerType type, std::function<void()> fire);

@@ -7,12 +7,15 @@
 #include "game/core/LLog.h"
 #include "game/dialogue/UI_Tip.h"
 #include "game/ui/UI_Manager.h"
+#include "game/world/Interactable_Object.h"
+#include "game/world/PlayerCtrl.h"
+#include "game/world/RoleTalkBase.h"
+#include "game/world/TriggerEvent.h"
 
 namespace {
-UI_Tip* FindTip() {
-  if (auto* root = UI_Manager::Current())
-    if (auto* t = root->Tip<UI_Tip>()) return t;
-  return yl::FindObjectOfType<UI_Tip>(true);
+UI_Tip* RootTip() {
+  auto* root = UI_Manager::Current();
+  return root ? root->Tip<UI_Tip>() : nullptr;
 }
 void ReadType(const yl::SettingsReader& er, const char* key, TriggerType& t) {
   std::string s;
@@ -20,6 +23,12 @@ void ReadType(const yl::SettingsReader& er, const char* key, TriggerType& t) {
   else er.Read(key, t);
 }
 }  // namespace
+
+UI_Tip* SceneTipPanel(yl::Ref<UI_Tip>& cached, const char* who) {
+  if (!cached) cached = yl::Ref<UI_Tip>(RootTip());
+  if (!cached) LLog::LogError(fmt::format("{0}: 没有提示面板 (UI_Manager.ui_Tip)", who));
+  return cached.Get();
+}
 
 // ---- marker ----
 
@@ -33,27 +42,52 @@ void HelpTipHelperComponent::OnDestroy() { OnDestoryEvent.Invoke(gameObject()); 
 
 // ---- scene tips ----
 
+UI_Tip* SceneTipHelper::Tip() { return SceneTipPanel(uiTip, "SceneTipHelper"); }
+
 void SceneTipHelper::Start() {
-  if (!uiTip) uiTip = yl::Ref<UI_Tip>(FindTip());
+  if (!uiTip) uiTip = yl::Ref<UI_Tip>(RootTip());
+  subs_.clear();
+  yl::Ref<SceneTipHelper> self(this);
+  for (auto& e : sceneTipDatas) {
+    TriggerEvent* zone = e.triggerGo.Get();
+    if (e.IsNotCustom() && !zone) {
+      LLog::LogError(fmt::format("SceneTipHelper: 场景提示 {0} 没有区域", e.sceneTipID));
+      continue;
+    }
+    TriggerType type = e.type;
+    int id = e.sceneTipID;
+    subs_.push_back(ListenToArea(zone, type, [self, zone, type, id] {
+      if (self) self->OnAreaFired(zone, type, id);
+    }));
+  }
 }
 
-void SceneTipHelper::OnAreaFired(size_t index) {
-  if (index >= sceneTipDatas.size()) return;
-  SceneTriggerSceneTipItem e = sceneTipDatas[index];
-  if (e.isAutoDestoty) {
-    sceneTipDatas.erase(sceneTipDatas.begin() + long(index));
-    if (auto* go = e.triggerGo.Get()) yl::Destroy(go);
+void SceneTipHelper::OnDestroy() { subs_.clear(); }
+
+void SceneTipHelper::OnAreaFired(const TriggerEvent* zone, TriggerType type, int sceneTipID) {
+  for (size_t i = 0; i < sceneTipDatas.size(); ++i) {
+    SceneTriggerSceneTipItem e = sceneTipDatas[i];
+    if (e.triggerGo.Get() != zone || e.type != type || e.sceneTipID != sceneTipID) continue;
+    if (auto* t = Tip()) t->ShowSceneTip(e.sceneTipID, e.isPlayTipAudio);
+    if (e.isAutoDestoty) {
+      // Dropped from the list first: the zone's destruction only takes effect at the frame's end.
+      for (size_t k = 0; k < sceneTipDatas.size(); ++k)
+        if (sceneTipDatas[k].triggerGo.Get() == zone && sceneTipDatas[k].type == type &&
+            sceneTipDatas[k].sceneTipID == sceneTipID) {
+          sceneTipDatas.erase(sceneTipDatas.begin() + long(k));
+          break;
+        }
+      if (auto* z = e.triggerGo.Get()) yl::Destroy(z->gameObject());
+    }
+    return;
   }
-  if (!uiTip) Start();
-  if (auto* t = uiTip.Get()) t->ShowSceneTip(e.sceneTipID, e.isPlayTipAudio);
 }
 
 void SceneTipHelper::TriggerCustomSceneTip(int sceneTipID) {
   for (size_t i = 0; i < sceneTipDatas.size(); ++i) {
     SceneTriggerSceneTipItem e = sceneTipDatas[i];
     if (e.type != TriggerType::Custom || e.sceneTipID != sceneTipID) continue;
-    if (!uiTip) Start();
-    if (auto* t = uiTip.Get()) t->ShowSceneTip(sceneTipID, e.isPlayTipAudio);
+    if (auto* t = Tip()) t->ShowSceneTip(sceneTipID, e.isPlayTipAudio);
     if (e.isAutoDestoty && i < sceneTipDatas.size()) sceneTipDatas.erase(sceneTipDatas.begin() + long(i));
     return;
   }
@@ -65,15 +99,12 @@ bool SceneTipHelper::InvokeAction(const std::string& action, const std::vector<s
     TriggerCustomSceneTip(std::atoi(args[0].c_str()));
     return true;
   }
-  if (action == "OnAreaEvent" && args.size() >= 2) {
-    TriggerType t;
-    if (!ParseTriggerType(args[0], t) || t == TriggerType::Custom) return true;
-    int id = std::atoi(args[1].c_str());
-    for (size_t i = 0; i < sceneTipDatas.size(); ++i)
-      if (sceneTipDatas[i].type == t && sceneTipDatas[i].sceneTipID == id) {
-        OnAreaFired(i);
-        break;
-      }
+  return false;
+}
+
+bool SceneTipHelper::DriverGet(const std::string& name, std::string& out) const {
+  if (name == "entries") {
+    out = std::to_string(sceneTipDatas.size());
     return true;
   }
   return false;
@@ -82,6 +113,7 @@ bool SceneTipHelper::InvokeAction(const std::string& action, const std::vector<s
 void SceneTipHelper::ReadSettings(yl::SettingsReader& r) {
   MonoSingleton::ReadSettings(r);
   r.ReadRef("uiTip", uiTip);
+  r.ReadRef("player", player);
   const auto& j = r.Json();
   if (!j.contains("sceneTipDatas") || !j["sceneTipDatas"].is_array()) return;
   for (const auto& e : j["sceneTipDatas"]) {
@@ -98,53 +130,95 @@ void SceneTipHelper::ReadSettings(yl::SettingsReader& r) {
 
 // ---- help tips ----
 
-UI_Tip* SceneHelpTipHelper::Tip() {
-  if (!helpTipSystem) helpTipSystem = yl::Ref<UI_Tip>(FindTip());
-  return helpTipSystem.Get();
+UI_Tip* SceneHelpTipHelper::Tip() { return SceneTipPanel(helpTipSystem, "SceneHelpTipHelper"); }
+
+void SceneHelpTipHelper::Apply(bool add, int tipID) {
+  if (auto* t = Tip()) add ? t->AddHelpTip(tipID, true) : t->RemoveHelpTip(tipID, true);
 }
 
-void SceneHelpTipHelper::Start() {
-  Tip();
-  auto hook = [this](std::vector<HelpComShowToHelp>& list, auto eventOf, bool add) {
-    for (auto& e : list) {
-      HelpTipHelperComponent* c = e.helpTipComponent.Get();
-      if (!c) continue;
-      int id = e.helpTipID;
-      (c->*eventOf).Subscribe([this, id, add](yl::GameObject*) {
-        if (auto* t = Tip()) add ? t->AddHelpTip(id, true) : t->RemoveHelpTip(id, true);
-      }, this);
+void SceneHelpTipHelper::ListenToAreas(std::vector<TriggerToHelp>& list, bool add) {
+  yl::Ref<SceneHelpTipHelper> self(this);
+  auto* which = &list;
+  for (auto& e : list) {
+    TriggerEvent* zone = e.triggerGo.Get();
+    if (!zone || e.triggerType == TriggerType::Custom) {
+      LLog::LogError(fmt::format("SceneHelpTipHelper: 帮助提示 {0} 没有区域", e.helpTipID));
+      continue;
     }
-  };
-  hook(remove_disEnableToHelp, &HelpTipHelperComponent::OnDisableEvent, false);
-  hook(remove_destoryToHelp, &HelpTipHelperComponent::OnDestoryEvent, false);
-  hook(remove_interGoToHelp, &HelpTipHelperComponent::OnFirstShowEvent, false);
-  hook(add_interGoToHelp, &HelpTipHelperComponent::OnFirstShowEvent, true);
+    TriggerType type = e.triggerType;
+    int id = e.helpTipID;
+    subs_.push_back(ListenToArea(zone, type, [self, which, zone, type, id, add] {
+      if (self) self->AreaFired(*which, zone, type, id, add);
+    }));
+  }
 }
 
-void SceneHelpTipHelper::AreaFired(std::vector<TriggerToHelp>& list, TriggerType t, int tipID, bool add) {
+void SceneHelpTipHelper::AreaFired(std::vector<TriggerToHelp>& list, TriggerEvent* zone, TriggerType t,
+                                   int tipID, bool add) {
   for (size_t i = 0; i < list.size(); ++i) {
-    if (list[i].triggerType != t || list[i].helpTipID != tipID) continue;
-    TriggerToHelp e = list[i];
-    if (auto* tip = Tip()) add ? tip->AddHelpTip(tipID, true) : tip->RemoveHelpTip(tipID, true);
-    if (e.isAutoDestoty) {
-      if (auto* go = e.triggerGo.Get()) yl::Destroy(go);
+    if (list[i].triggerGo.Get() != zone || list[i].triggerType != t || list[i].helpTipID != tipID) continue;
+    bool autoDestroy = list[i].isAutoDestoty;
+    Apply(add, tipID);
+    if (autoDestroy) {
       if (i < list.size()) list.erase(list.begin() + long(i));
+      yl::Destroy(zone->gameObject());
     }
     return;
   }
 }
 
-void SceneHelpTipHelper::OnTalkEnd(int dialogID) {
-  for (auto& e : add_dialogToHelp)
-    if (e.dialogID_tipID.first == dialogID)
-      if (auto* t = Tip()) t->AddHelpTip(e.dialogID_tipID.second, true);
+void SceneHelpTipHelper::ListenToMarks(std::vector<HelpComShowToHelp>& list,
+                                       yl::Event<yl::GameObject*> HelpTipHelperComponent::*event, bool add) {
+  yl::Ref<SceneHelpTipHelper> self(this);
+  for (auto& e : list) {
+    HelpTipHelperComponent* c = e.helpTipComponent.Get();
+    if (!c) {
+      LLog::LogError(fmt::format("SceneHelpTipHelper: 帮助提示 {0} 没有 HelpTipHelperComponent", e.helpTipID));
+      continue;
+    }
+    int id = e.helpTipID;
+    subs_.push_back((c->*event).Listen([self, id, add](yl::GameObject*) {
+      if (self) self->Apply(add, id);
+    }));
+  }
 }
 
-void SceneHelpTipHelper::OnDrop(int tipID, const std::string& dropped) {
-  for (auto& e : remove_InterDropTohelp)
-    if (e.ID == tipID && (e.targetChar.empty() || e.targetChar == dropped))
-      if (auto* t = Tip()) t->RemoveHelpTip(e.ID, true);
+void SceneHelpTipHelper::Start() {
+  if (!helpTipSystem) helpTipSystem = yl::Ref<UI_Tip>(RootTip());
+  subs_.clear();
+  yl::Ref<SceneHelpTipHelper> self(this);
+  ListenToAreas(remove_triggerToHelp, false);
+  ListenToMarks(remove_disEnableToHelp, &HelpTipHelperComponent::OnDisableEvent, false);
+  ListenToMarks(remove_destoryToHelp, &HelpTipHelperComponent::OnDestoryEvent, false);
+  ListenToMarks(remove_interGoToHelp, &HelpTipHelperComponent::OnFirstShowEvent, false);
+  for (auto& e : remove_InterDropTohelp) {
+    auto* target = e.inter_dropObject.Get();
+    if (!target) {
+      LLog::LogError(fmt::format("SceneHelpTipHelper: 帮助提示 {0} 没有拖放目标", e.ID));
+      continue;
+    }
+    std::string want = e.targetChar;
+    int id = e.ID;
+    subs_.push_back(target->OnSuccessDropEvent.Listen([self, want, id](Interactable_DropObject*, const std::string& s) {
+      if (self && (want.empty() || want == s)) self->Apply(false, id);
+    }));
+  }
+  ListenToAreas(add_triggerToHelp, true);
+  for (auto& e : add_dialogToHelp) {
+    auto* talker = e.roleTalk.Get();
+    if (!talker) {
+      LLog::LogError(fmt::format("SceneHelpTipHelper: 帮助提示 {0} 没有说话的角色", e.dialogID_tipID.second));
+      continue;
+    }
+    auto [line, id] = e.dialogID_tipID;
+    subs_.push_back(talker->OnEndItemTalkEvent.Listen([self, line, id](const std::string&, int ended) {
+      if (self && ended == line) self->Apply(true, id);
+    }));
+  }
+  ListenToMarks(add_interGoToHelp, &HelpTipHelperComponent::OnFirstShowEvent, true);
 }
+
+void SceneHelpTipHelper::OnDestroy() { subs_.clear(); }
 
 void SceneHelpTipHelper::AddHelpTip(int tipID, bool isPlayAudio) {
   for (auto& c : add_CustomTohelp)
@@ -165,26 +239,19 @@ void SceneHelpTipHelper::RemoveHelpTip(int tipID, bool isPlayAudio) {
 }
 
 bool SceneHelpTipHelper::InvokeAction(const std::string& action, const std::vector<std::string>& args) {
-  auto num = [&](size_t i) { return i < args.size() ? std::atoi(args[i].c_str()) : 0; };
-  bool audio = true;
-  if (action == "AddHelpTip") AddHelpTip(num(0), args.size() < 2 || args[1] != "false");
-  else if (action == "RemoveHelpTip") RemoveHelpTip(num(0), args.size() < 2 || args[1] != "false");
-  else if (action == "OnTalkEnd") OnTalkEnd(num(0));
-  else if (action == "OnDrop") OnDrop(num(0), args.size() > 1 ? args[1] : "");
-  else if (action == "OnAreaEvent" && args.size() >= 3) {
-    TriggerType t;
-    if (ParseTriggerType(args[1], t)) AreaFired(args[0] == "add" ? add_triggerToHelp : remove_triggerToHelp, t, num(2), args[0] == "add");
-  } else return false;
-  (void)audio;
+  int id = args.empty() ? 0 : std::atoi(args[0].c_str());
+  bool audio = args.size() < 2 || args[1] != "false";
+  if (action == "AddHelpTip") AddHelpTip(id, audio);
+  else if (action == "RemoveHelpTip") RemoveHelpTip(id, audio);
+  else return false;
   return true;
 }
 
 bool SceneHelpTipHelper::DriverGet(const std::string& name, std::string& out) const {
-  if (name == "addAreas") {
-    out = std::to_string(add_triggerToHelp.size());
-    return true;
-  }
-  return false;
+  if (name == "addAreas") out = std::to_string(add_triggerToHelp.size());
+  else if (name == "removeAreas") out = std::to_string(remove_triggerToHelp.size());
+  else return false;
+  return true;
 }
 
 void SceneHelpTipHelper::ReadSettings(yl::SettingsReader& r) {

@@ -1,10 +1,7 @@
 #pragma once
 // The scene scripts that connect scene events to the tip panel: SceneTipHelper opens scene tips,
-// SceneHelpTipHelper makes help tips available and withdraws them. Areas, talkers and drop
-// targets report through scene-wired actions on these objects:
-//   SceneTipHelper      "OnAreaEvent" [type, sceneTipID]
-//   SceneHelpTipHelper  "OnAreaEvent" ["add"|"remove", type, tipID], "OnTalkEnd" [dialogID],
-//                       "OnDrop" [tipID, droppedChar]
+// SceneHelpTipHelper makes help tips available and withdraws them. When the script starts each
+// listens to the areas, talkers, drop targets and marked objects its lists name.
 // HelpTipHelperComponent marks an object whose first showing, disabling or destruction counts.
 #include <string>
 #include <utility>
@@ -16,6 +13,10 @@
 #include "game/dialogue/SceneDubbingHelper.h"
 
 class UI_Tip;
+class TriggerEvent;
+class RoleTalkBase;
+class Interactable_DropObject;
+class PlayerCtrl;
 
 class HelpTipHelperComponent : public yl::Component {
  public:
@@ -31,30 +32,39 @@ struct SceneTriggerSceneTipItem {
   bool isAutoDestoty = true;
   bool isPlayTipAudio = true;
   int sceneTipID = 0;
-  yl::Ref<yl::GameObject> triggerGo;
+  yl::Ref<TriggerEvent> triggerGo;
   bool IsNotCustom() const { return type != TriggerType::Custom; }
 };
 
-class SceneTipHelper : public MonoSingleton<SceneTipHelper> {
+class SceneTipHelper : public MonoSingleton<SceneTipHelper>, public yl::IDriverQueryable {
  public:
+  static constexpr bool kSceneService = true;
+
   std::vector<SceneTriggerSceneTipItem> sceneTipDatas;
   yl::Ref<UI_Tip> uiTip;
+  yl::Ref<PlayerCtrl> player;
 
   void TriggerCustomSceneTip(int sceneTipID);
-  void OnAreaFired(size_t index);
   void Start() override;
+  void OnDestroy() override;
   void ReadSettings(yl::SettingsReader& r) override;
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
+  bool DriverGet(const std::string& name, std::string& out) const override;
+
+ private:
+  void OnAreaFired(const TriggerEvent* zone, TriggerType type, int sceneTipID);
+  UI_Tip* Tip();
+  std::vector<yl::Subscription> subs_;
 };
 
 struct TriggerToHelp {
   TriggerType triggerType = TriggerType::Trigger;
   bool isAutoDestoty = false;
-  yl::Ref<yl::GameObject> triggerGo;
+  yl::Ref<TriggerEvent> triggerGo;
   int helpTipID = 0;
 };
 struct DialogToHelp {
-  yl::Ref<yl::GameObject> roleTalk;
+  yl::Ref<RoleTalkBase> roleTalk;
   std::pair<int, int> dialogID_tipID{0, 0};
 };
 struct HelpComShowToHelp {
@@ -62,7 +72,7 @@ struct HelpComShowToHelp {
   int helpTipID = 0;
 };
 struct InterDropData {
-  yl::Ref<yl::GameObject> inter_dropObject;
+  yl::Ref<Interactable_DropObject> inter_dropObject;
   std::string targetChar;
   int ID = 0;
 };
@@ -72,6 +82,8 @@ struct CustomData {
 
 class SceneHelpTipHelper : public MonoSingleton<SceneHelpTipHelper>, public yl::IDriverQueryable {
  public:
+  static constexpr bool kSceneService = true;
+
   std::vector<TriggerToHelp> add_triggerToHelp;
   std::vector<DialogToHelp> add_dialogToHelp;
   std::vector<HelpComShowToHelp> add_interGoToHelp;
@@ -82,17 +94,26 @@ class SceneHelpTipHelper : public MonoSingleton<SceneHelpTipHelper>, public yl::
   std::vector<CustomData> remove_CustomTohelp;
   yl::Ref<UI_Tip> helpTipSystem;
 
+  // For chapter scripts: ids listed in add_CustomTohelp / remove_CustomTohelp only.
   void AddHelpTip(int tipID, bool isPlayAudio = true);
   void RemoveHelpTip(int tipID, bool isPlayAudio = true);
-  void OnTalkEnd(int dialogID);
-  void OnDrop(int tipID, const std::string& dropped);
 
   void Start() override;
+  void OnDestroy() override;
   void ReadSettings(yl::SettingsReader& r) override;
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
   bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
   UI_Tip* Tip();
-  void AreaFired(std::vector<TriggerToHelp>& list, TriggerType t, int tipID, bool add);
+  void Apply(bool add, int tipID);
+  void ListenToAreas(std::vector<TriggerToHelp>& list, bool add);
+  void AreaFired(std::vector<TriggerToHelp>& list, TriggerEvent* zone, TriggerType t, int tipID, bool add);
+  void ListenToMarks(std::vector<HelpComShowToHelp>& list, yl::Event<yl::GameObject*> HelpTipHelperComponent::*event,
+                     bool add);
+  std::vector<yl::Subscription> subs_;
 };
+
+// The tip panel of the UI root (or the one set on the script); a missing panel is logged with
+// the name of the script that asked.
+UI_Tip* SceneTipPanel(yl::Ref<UI_Tip>& cached, const char* who);

@@ -12,7 +12,7 @@
 void UILabBoot::Start() {
   if (auto* gm = GameManager::Ins())
     if (auto* ab = gm->AbManager(); ab && !ab->IsInitDown) ab->Init();
-  if (auto* am = yl::FindObjectOfType<AudioManager>(true); am && !am->IsInitDown) am->Init();
+  if (auto* am = AudioManager::Ins(); am && !am->IsInitDown) am->Init();
   UI_Manager* root = uiRoot ? uiRoot->GetComponent<UI_Manager>() : UI_Manager::Current();
   if (!root) return;
   root->Init();
@@ -50,7 +50,6 @@ bool UILabHero::DriverGet(const std::string& name, std::string& out) const {
 void UILabTalker::AddToDialogSystem() {
   UI_Dialogue* d = nullptr;
   if (auto* root = UI_Manager::Current()) d = root->Dialogue<UI_Dialogue>();
-  if (!d) d = yl::FindObjectOfType<UI_Dialogue>(true);
   if (d) d->AddTalker(roleName, this);
 }
 

@@ -32,11 +32,8 @@ void UI_Dialogue::Init() {
 
   // A later login runs Init again: one registration, one listener.
   RegisterUpdate();
-  if (!listening_)
-    if (auto* b = btnToNext.Get()) {
-      b->onClick.Subscribe([this] { ToNextDubbing(); }, this);
-      listening_ = true;
-    }
+  if (!nextSub_)
+    if (auto* b = btnToNext.Get()) nextSub_ = b->onClick.Listen([this] { ToNextDubbing(); });
 }
 
 void UI_Dialogue::LoadTable(const std::string& text) {
@@ -210,21 +207,21 @@ void UI_Dialogue::ToNextDubbing() {
   Hide();
 }
 
-void UI_Dialogue::ShowPanel(bool, Action) {
-  if (auto* cg = cg_Plane.Get()) UGUIExtension::DOFade(cg, 1, 0.2f, true);
+void UI_Dialogue::ShowPanel(bool immediate, Action callback) {
+  FadePanel(cg_Plane.Get(), true, kFadeDuration, immediate, std::move(callback));
   OnDialoguePlaneStateEvent.Invoke(true);
   IsPlayUpdate = true;
 }
 
-void UI_Dialogue::HidePanel(bool, Action) {
-  if (auto* cg = cg_Plane.Get()) {
-    yl::Ref<UI_Dialogue> self(this);
-    UGUIExtension::DOFade(cg, 0, 0.1f, false)->OnComplete([self] {
-      if (!self || !self->transRolesParent) return;
+void UI_Dialogue::HidePanel(bool immediate, Action callback) {
+  yl::Ref<UI_Dialogue> self(this);
+  FadePanel(cg_Plane.Get(), false, 0.1f, immediate, [self, callback] {
+    // The talkers' pictures go once the panel is out of sight, unless it came back meanwhile.
+    if (self && !self->IsActive() && self->transRolesParent)
       for (yl::Transform* ch : self->transRolesParent->children())
         if (ch->gameObject()->activeSelf()) ch->gameObject()->SetActive(false);
-    });
-  }
+    if (callback) callback();
+  });
   OnDialoguePlaneStateEvent.Invoke(false);
   IsPlayUpdate = false;
 }

@@ -83,5 +83,6 @@ class UI_Dialogue : public UI_PanelBase, public IGameUpdateHandler, public yl::I
   yl::AssetPackage* ABdubbing = nullptr;
   DialogItem currentRoleDubbingItem_;
   bool hasCurrent_ = false;
-  bool registered_ = false, listening_ = false;
+  bool registered_ = false;
+  yl::Subscription nextSub_;
 };

@@ -15,19 +15,14 @@ void UI_PlotReview::Init() {
   if (auto* g = cg.Get()) UGUIExtension::SetCanvasGroup(g, 0.f, false, false);
   UI_Dialogue* dlg = nullptr;
   if (auto* root = UIMgr()) dlg = root->Dialogue<UI_Dialogue>();
-  if (!dlg) dlg = yl::FindObjectOfType<UI_Dialogue>(true);
   // One subscription however often the root starts up: each line makes one entry.
   if (dlg && listenedTo_.Get() != dlg) {
-    if (auto* old = listenedTo_.Get()) old->OnDialogueEvent.Unsubscribe(listenId_);
-    listenId_ = dlg->OnDialogueEvent.Subscribe(
-        [this](int, const std::string& name, const std::string& text) { AddPlot(name, text); }, this);
+    dialogueSub_ = dlg->OnDialogueEvent.Listen(
+        [this](int, const std::string& name, const std::string& text) { AddPlot(name, text); });
     listenedTo_ = yl::Ref<UI_Dialogue>(dlg);
   }
-  if (!bound_)
-    if (auto* b = btn_hide.Get()) {
-      b->onClick.Subscribe([this] { Hide(); }, this);
-      bound_ = true;
-    }
+  if (!hideSub_)
+    if (auto* b = btn_hide.Get()) hideSub_ = b->onClick.Listen([this] { Hide(); });
 }
 
 void UI_PlotReview::AddPlot(const std::string& roleName, const std::string& dialog) {
@@ -57,12 +52,12 @@ void UI_PlotReview::Dispose() {
   plotCount_ = 0;
 }
 
-void UI_PlotReview::ShowPanel(bool, Action) {
-  if (auto* g = cg.Get()) UGUIExtension::DOFade(g, 1, 0.2f, true);
+void UI_PlotReview::ShowPanel(bool immediate, Action callback) {
+  FadePanel(cg.Get(), true, kFadeDuration, immediate, std::move(callback));
 }
 
-void UI_PlotReview::HidePanel(bool, Action) {
-  if (auto* g = cg.Get()) UGUIExtension::DOFade(g, 0, 0.2f, false);
+void UI_PlotReview::HidePanel(bool immediate, Action callback) {
+  FadePanel(cg.Get(), false, kFadeDuration, immediate, std::move(callback));
 }
 
 bool UI_PlotReview::InvokeAction(const std::string& action, const std::vector<std::string>&) {

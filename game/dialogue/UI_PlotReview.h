@@ -32,6 +32,5 @@ class UI_PlotReview : public UI_PanelBase, public yl::IDriverQueryable {
  private:
   int plotCount_ = 0;
   yl::Ref<UI_Dialogue> listenedTo_;
-  int listenId_ = 0;
-  bool bound_ = false;
+  yl::Subscription dialogueSub_, hideSub_;
 };

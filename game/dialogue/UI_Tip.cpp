@@ -103,11 +103,10 @@ void UI_Tip::Init() {
       gm->AbManager()->UnloadAB(ABManager::tip, true);
     }
   }
-  if (bound_) return;
-  bound_ = true;
-  if (auto* b = btn_Show.Get()) b->onClick.Subscribe([this] { ShowHelpTip(); }, this);
-  if (auto* b = btn_Hide.Get()) b->onClick.Subscribe([this] { Hide(); }, this);
-  if (auto* b = btn_Solution.Get()) b->onClick.Subscribe([this] { OnBtnSolutionClick(); }, this);
+  if (!buttonSubs_.empty()) return;
+  if (auto* b = btn_Show.Get()) buttonSubs_.push_back(b->onClick.Listen([this] { ShowHelpTip(); }));
+  if (auto* b = btn_Hide.Get()) buttonSubs_.push_back(b->onClick.Listen([this] { Hide(); }));
+  if (auto* b = btn_Solution.Get()) buttonSubs_.push_back(b->onClick.Listen([this] { OnBtnSolutionClick(); }));
 }
 
 void UI_Tip::LoadTables(const std::string& helpText, const std::string& sceneText) {
@@ -142,12 +141,15 @@ void UI_Tip::PlayTipSound(bool setFlag) {
 
 void UI_Tip::AddHelpTip(int tipID, bool isPlayAudio) {
   if (std::find(list_Removedtip.begin(), list_Removedtip.end(), tipID) != list_Removedtip.end()) return;
-  if (auto it = dict_HelpTipDatas.find(tipID); it != dict_HelpTipDatas.end()) {
-    bool there = std::any_of(listHelptips.begin(), listHelptips.end(), [&](auto& h) { return h.tipID == tipID; });
-    if (!there) listHelptips.push_back(it->second);
-  } else {
+  auto it = dict_HelpTipDatas.find(tipID);
+  if (it == dict_HelpTipDatas.end()) {
+    // Nothing was added, so the help button keeps its state: lit with nothing behind it, it
+    // would open an empty panel.
     yl::LogError("提示字典中不存在这个id:{0}", tipID);
+    return;
   }
+  bool there = std::any_of(listHelptips.begin(), listHelptips.end(), [&](auto& h) { return h.tipID == tipID; });
+  if (!there) listHelptips.push_back(it->second);
   SetBtnHelpCanInteract(true);
   if (isPlayAudio && !isPlaySceneAudioClip && !isPlayTipAudioClip) PlayTipSound(true);
 }
@@ -240,22 +242,30 @@ void UI_Tip::ShowSceneTip(int ID, bool isPlayAudio) {
     }
 }
 
-void UI_Tip::ShowPanel(bool, Action) { HoldHero(true); }
+// The tip box itself fades in with its text (ShowTipHeadIcon), so showing is done at once.
+void UI_Tip::ShowPanel(bool, Action callback) {
+  HoldHero(true);
+  if (callback) callback();
+}
 
-void UI_Tip::HidePanel(bool, Action) {
+void UI_Tip::HidePanel(bool immediate, Action callback) {
   HoldHero(false);
   if (auto* t = dialogText.Get()) t->StopTweener();
   OnHelpTipPlaneStateEvent.Invoke(false);
-  if (auto* cg = CG_HelpTip.Get()) {
-    if (!uiutil::Approximately(cg->alpha, 0)) UGUIExtension::DOFade(cg, 0, 0.2f, false);
-    else UGUIExtension::SetCanvasGroup(cg, {}, false, false);
+  yl::CanvasGroup* cg = CG_HelpTip.Get();
+  if (cg && uiutil::Approximately(cg->alpha, 0)) {
+    UGUIExtension::SetCanvasGroup(cg, {}, false, false);
+    cg = nullptr;  // nothing to fade
   }
+  FadePanel(cg, false, kFadeDuration, immediate, std::move(callback));
 }
 
 void UI_Tip::Dispose() {
   list_Removedtip.clear();
   listHelptips.clear();
   listUnlockHelpTip.clear();
+  currentTipItem = {};
+  hasCurrentTip = false;
   SetBtnHelpCanInteract(false);
 }
 

@@ -75,5 +75,5 @@ class UI_Tip : public UI_PanelBase, public yl::IDriverQueryable {
  private:
   void PlayTipSound(bool setFlag);
   yl::Image* SolutionFill() const;
-  bool bound_ = false;
+  std::vector<yl::Subscription> buttonSubs_;
 };

@@ -29,7 +29,7 @@ void GameEnd::Start() {
     OnFirstEnd();
     return;
   }
-  listener1_ = first->onEnd.Subscribe([this](yl::VideoPlayer*) { OnFirstEnd(); });
+  listener1_ = first->onEnd.Listen([this](yl::VideoPlayer*) { OnFirstEnd(); });
   Show(first);
   first->Play();
 }
@@ -37,17 +37,15 @@ void GameEnd::Start() {
 void GameEnd::OnFirstEnd() {
   if (stage_ != 0) return;
   stage_ = 1;
-  if (yl::VideoPlayer* first = videoPlayer.Get()) {
-    first->onEnd.Unsubscribe(listener1_);
-    first->Stop();
-  }
+  listener1_.Reset();
+  if (yl::VideoPlayer* first = videoPlayer.Get()) first->Stop();
   yl::VideoPlayer* second = videoPlayer2.Get();
   if (!second || !second->isPrepared()) {
     LLog::LogError("GameEnd: 第二段结尾视频无法播放");
     OnSecondEnd();
     return;
   }
-  listener2_ = second->onEnd.Subscribe([this](yl::VideoPlayer*) { OnSecondEnd(); });
+  listener2_ = second->onEnd.Listen([this](yl::VideoPlayer*) { OnSecondEnd(); });
   Show(second);
   second->Play();
 }
@@ -56,7 +54,7 @@ void GameEnd::OnSecondEnd() {
   if (stage_ == 2) return;
   stage_ = 2;
   if (yl::VideoPlayer* first = videoPlayer.Get()) first->Stop();
-  if (yl::VideoPlayer* second = videoPlayer2.Get()) second->onEnd.Unsubscribe(listener2_);
+  listener2_.Reset();
   auto* gm = GameManager::Ins();
   GameDataManager* dm = gm ? gm->DataManager() : nullptr;
   if (!dm) dm = GameDataManager::Ins();
@@ -68,8 +66,8 @@ void GameEnd::OnSecondEnd() {
 }
 
 void GameEnd::OnDestroy() {
-  if (yl::VideoPlayer* first = videoPlayer.Get()) first->onEnd.Unsubscribe(listener1_);
-  if (yl::VideoPlayer* second = videoPlayer2.Get()) second->onEnd.Unsubscribe(listener2_);
+  listener1_.Reset();
+  listener2_.Reset();
 }
 
 bool GameEnd::DriverGet(const std::string& name, std::string& out) const {

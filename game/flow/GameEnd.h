@@ -24,5 +24,5 @@ class GameEnd : public yl::Component, public yl::IDriverQueryable {
   void OnSecondEnd();
   void Show(yl::VideoPlayer* film);
   int stage_ = 0;  // 0 first film, 1 second film, 2 done
-  int listener1_ = 0, listener2_ = 0;
+  yl::Subscription listener1_, listener2_;
 };

@@ -71,14 +71,15 @@ void GameStartPV::Start() {
     Finish();
     return;
   }
-  endListener_ = film->onEnd.Subscribe([this](yl::VideoPlayer*) { Finish(); });
+  endListener_ = film->onEnd.Listen([this](yl::VideoPlayer*) { Finish(); });
   if (yl::RawImage* img = screen.Get()) img->texture = film->texture();
   film->Play();
   StartRoutine(this, BuildButton());
 }
 
 void GameStartPV::OnDestroy() {
-  if (yl::VideoPlayer* film = mediaPlayer.Get()) film->onEnd.Unsubscribe(endListener_);
+  endListener_.Reset();
+  skipListener_.Reset();
 }
 
 yl::Routine GameStartPV::BuildButton() {
@@ -121,7 +122,7 @@ yl::Routine GameStartPV::BuildButton() {
   button->colors.pressedColor = {1, 1, 1, 0.5f};
   button->colors.highlightedColor = {1, 1, 1, 1};
   button->colors.selectedColor = {1, 1, 1, 0.5f};
-  button->onClick += [this] { Skip(); };
+  skipListener_ = button->onClick.Listen([this] { Skip(); });
   buttonRoot_ = root;
   button_ = button;
   isGUI = true;

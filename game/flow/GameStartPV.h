@@ -50,6 +50,6 @@ class GameStartPV : public yl::Component, public yl::IDriverQueryable {
   void Go(const std::string& scene);
   yl::Ref<yl::GameObject> buttonRoot_;
   yl::Ref<yl::Button> button_;
-  int endListener_ = 0;
+  yl::Subscription endListener_, skipListener_;
   bool finished_ = false;
 };

@@ -19,12 +19,11 @@ void Global_UIManager::Awake() {
 
 void Global_UIManager::OnEnable() {
   if (!sceneListener_)
-    sceneListener_ = yl::World::Get().sceneLoaded.Subscribe([this](const std::string& n) { OnSceneLoaded(n); }, this);
+    sceneListener_ = yl::World::Get().sceneLoaded.Listen([this](const std::string& n) { OnSceneLoaded(n); });
 }
 
 void Global_UIManager::OnDisable() {
-  if (sceneListener_) yl::World::Get().sceneLoaded.Unsubscribe(sceneListener_);
-  sceneListener_ = 0;
+  sceneListener_.Reset();
 }
 
 void Global_UIManager::OnDestroy() {

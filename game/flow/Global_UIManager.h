@@ -32,6 +32,6 @@ class Global_UIManager : public yl::Component, public yl::IDriverQueryable {
   bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
-  int sceneListener_ = 0;
+  yl::Subscription sceneListener_;
   std::string stackedOn_;
 };

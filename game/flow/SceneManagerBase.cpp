@@ -18,6 +18,7 @@
 #include "game/flow/Global_UIManager.h"
 #include "game/flow/ScreenFadeUI.h"
 #include "game/handbook/AchievementRules.h"
+#include "game/handbook/UI_Handbook_Achievement.h"
 #include "game/save/GameDataManager.h"
 #include "game/ui/UI_Manager.h"
 #include "game/world/JoyStickManager.h"
@@ -31,30 +32,15 @@ yl::Ref<SceneManagerBase>& Instance() {
   return r;
 }
 
-AudioManager* Audio() { return yl::FindObjectOfType<AudioManager>(true); }
-GameDataManager* Data() { return yl::FindObjectOfType<GameDataManager>(true); }
-
 void LoadSceneByName(const std::string& name) {
-  if (auto* gm = yl::FindObjectOfType<GameManager>(true)) gm->LoadScene(name);
-  else GameUtility::LoadScene(name);
+  if (auto* gm = GameManager::Ins()) gm->LoadScene(name);
 }
 
-JoyStickManager* Joystick() {
-  if (auto* s = yl::FindObjectOfType<SceneUniversalMgr>())
-    if (auto* j = s->joyStickMgr.Get()) return j;
-  return yl::FindObjectOfType<JoyStickManager>();
-}
-
-CharsManager* Panel() {
-  if (auto* s = yl::FindObjectOfType<SceneUniversalMgr>())
-    if (auto* c = s->charManager.Get()) return c;
-  return yl::FindObjectOfType<CharsManager>(true);
-}
 }  // namespace
 
 namespace chapterfx {
 void ScreenColorFade(yl::Component* owner, yl::Color from, yl::Color to, float duration, std::function<void()> done) {
-  auto* fade = yl::FindObjectOfType<ScreenFadeUI>(true);
+  auto* fade = ScreenFadeUI::Ins();
   if (fade && fade->fadeUI)
     if (fade->ScreenColorDoFade(from, to, duration, 0, std::move(done))) return;
   // No overlay to fade: keep the timing so the sequence reads the same.
@@ -68,10 +54,29 @@ void SetGlobalInput(bool on) {
 
 SceneManagerBase* SceneManagerBase::Ins() { return Instance().Get(); }
 
+// Asked for once: a chapter scene without services is a content fault that Ins() reports, and
+// once they are gone with the scene (the chapter's own teardown) the answer is quietly null.
+SceneUniversalMgr* SceneManagerBase::Services() const {
+  if (!servicesAsked_) {
+    servicesAsked_ = true;
+    services_ = yl::Ref<SceneUniversalMgr>(SceneUniversalMgr::Ins());
+  }
+  return services_.Get();
+}
+
 PlayerCtrl* SceneManagerBase::Hero() const {
-  if (auto* s = yl::FindObjectOfType<SceneUniversalMgr>())
-    if (auto* p = s->playerCtrl.Get()) return p;
-  return yl::FindObjectOfType<PlayerCtrl>();
+  auto* s = Services();
+  return s ? s->playerCtrl.Get() : nullptr;
+}
+
+JoyStickManager* SceneManagerBase::ServicesJoystick() const {
+  auto* s = Services();
+  return s ? s->joyStickMgr.Get() : nullptr;
+}
+
+CharsManager* SceneManagerBase::ServicesPanel() const {
+  auto* s = Services();
+  return s ? s->charManager.Get() : nullptr;
 }
 
 void SceneManagerBase::AwakeBase() {
@@ -95,7 +100,7 @@ yl::Routine SceneManagerBase::Opening() {
   isFadeEnd = false;
   chapterfx::SetGlobalInput(false);
   if (auto* ui = UI_Manager::Current()) ui->Hide();
-  if (auto* a = Audio()) a->DoFadeAudioListenerVomule(0, 1, openFadeDuartion);
+  if (auto* a = AudioManager::Ins()) a->DoFadeAudioListenerVomule(0, 1, openFadeDuartion);
   yl::Ref<SceneManagerBase> self(this);
   chapterfx::ScreenColorFade(this, coverColor, {0, 0, 0, 0}, openFadeDuartion, [self] {
     if (self) self->isFadeEnd = true;
@@ -148,14 +153,11 @@ void SceneManagerBase::QuitScene(std::function<void()> startAction, std::functio
   startRoutine = 0;
   openingOver_ = true;
   chapterfx::SetGlobalInput(false);
-  if (auto* j = Joystick()) j->DisableInput();
-  if (auto* a = Audio()) a->DoFadeAudioListenerVomule(1, 0, 1.4f);
+  if (auto* j = ServicesJoystick()) j->DisableInput();
+  if (auto* a = AudioManager::Ins()) a->DoFadeAudioListenerVomule(1, 0, 1.4f);
   if (auto* ui = UI_Manager::Current()) {
     ui->Hide();
-    if (auto* tip = ui->ui_Tip.Get()) {
-      tip->Hide();
-      if (auto* t = dynamic_cast<UI_Tip*>(tip)) t->Dispose();
-    }
+    CloseTipPanel();
     if (auto* d = ui->ui_Dialogue.Get()) d->Hide();
   }
   if (startAction) startAction();
@@ -163,6 +165,14 @@ void SceneManagerBase::QuitScene(std::function<void()> startAction, std::functio
   chapterfx::ScreenColorFade(this, {0, 0, 0, 0}, coverColor, 1.5f, [self, endCallback] {
     if (self) self->FinishExit(endCallback);
   });
+}
+
+void SceneManagerBase::CloseTipPanel() {
+  auto* ui = UI_Manager::Current();
+  if (auto* tip = ui ? ui->Tip<UI_Tip>() : nullptr) {
+    tip->Hide();
+    tip->Dispose();
+  }
 }
 
 void SceneManagerBase::FinishExit(const std::function<void()>& endCallback) {
@@ -173,32 +183,27 @@ void SceneManagerBase::FinishExit(const std::function<void()>& endCallback) {
     }
     if (auto* r = ui->PlotReview<UI_PlotReview>()) r->Dispose();
   }
-  if (auto* w = yl::FindObjectOfType<WordLibraryManager>(true)) w->Dispose();
-  if (auto* a = Audio()) a->Dispose();
+  if (auto* gm = GameManager::Ins())
+    if (auto* w = gm->WordManager()) w->Dispose();
+  if (auto* a = AudioManager::Ins()) a->Dispose();
   yl::Tweens::KillAll();
-  if (auto* c = Panel()) c->Dispose();
+  if (auto* c = ServicesPanel()) c->Dispose();
   if (endCallback) endCallback();
   LoadSceneByName(kStageSelectScene);
 }
 
+// One write (and so one upload) per finish: the achievement's report saves when it moves the
+// record; otherwise the chapter's own record is saved here.
 void SceneManagerBase::RecordProgress() {
-  GameDataManager* dm = Data();
+  GameDataManager* dm = GameDataManager::Ins();
   if (!dm) {
     LLog::LogError("SceneManagerBase: 没有存档管理器，进度没有记录");
     return;
   }
   dm->GameData.playingStage = stageIndex;
-  int progress = 0;
-  for (const auto& a : dm->GameData.list_achievements)
-    if (a.ID == kFurthestChapterAchievement) progress = a.progress;
-  if (progress < stageIndex) {
-    if (setAchievementData) {
-      setAchievementData(kFurthestChapterAchievement, stageIndex);
-      return;
-    }
-    // The page's own rules, so an unlock made here takes its place in the unlock order too.
-    AchievementRules::SetProgress(dm->GameData, kFurthestChapterAchievement, stageIndex);
-  }
+  const AchievementData* furthest = AchievementRules::Find(dm->GameData, kFurthestChapterAchievement);
+  if ((!furthest || furthest->progress < stageIndex) && Achievements::Report(kFurthestChapterAchievement, stageIndex))
+    return;
   dm->SaveData();
 }
 
@@ -230,9 +235,11 @@ void SceneManagerBase::RestartCurrentScene() {
   startRoutine = 0;
   openingOver_ = true;
   chapterfx::SetGlobalInput(false);
+  // The tip panel outlives the scene: the next attempt starts without this one's hints.
+  CloseTipPanel();
   std::string scene = GameUtility::GetCurrentSceneName();
   auto reload = [scene] { LoadSceneByName(scene); };
-  auto* fade = yl::FindObjectOfType<ScreenFadeUI>(true);
+  auto* fade = ScreenFadeUI::Ins();
   if (!fade || !fade->fadeUI || !fade->ScreenDoFade(0, 1, 1.5f, 0, {0, 0, 0, 1}, reload))
     yl::AttachTimer(this, 1.5f, reload);
 }
@@ -240,7 +247,7 @@ void SceneManagerBase::RestartCurrentScene() {
 void SceneManagerBase::SetOnCloneNewWordCantTranstion(const std::vector<std::string>& words) {
   cantTransObjWords = words;
   if (cloneSub_) return;
-  CharsManager* panel = Panel();
+  CharsManager* panel = ServicesPanel();
   if (!panel) {
     LLog::LogWarning("SceneManagerBase: 场景里没有字库面板");
     return;

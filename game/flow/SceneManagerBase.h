@@ -15,6 +15,9 @@
 class TriggerEvent;
 class PlayerCtrl;
 class SingleCharController;
+class SceneUniversalMgr;
+class JoyStickManager;
+class CharsManager;
 
 class SceneManagerBase : public yl::Component, public yl::IDriverQueryable {
  public:
@@ -40,10 +43,6 @@ class SceneManagerBase : public yl::Component, public yl::IDriverQueryable {
   yl::RoutineId startRoutine = 0;
   std::vector<std::string> cantTransObjWords;
 
-  // The achievement page reports progress through this when it is there; without it the record
-  // of the save is updated directly.
-  static inline std::function<void(int id, int progress)> setAchievementData;
-
   // The chapter script of the loaded scene, or null.
   static SceneManagerBase* Ins();
 
@@ -64,7 +63,8 @@ class SceneManagerBase : public yl::Component, public yl::IDriverQueryable {
   // From creation until control is handed back (the routine only starts on the first frame).
   bool IsOpening() const { return awoken_ && !openingOver_; }
 
-  // The hero of the scene (from the scene services), or null.
+  // The scene services and what they hold, or null.
+  SceneUniversalMgr* Services() const;
   PlayerCtrl* Hero() const;
 
   void Awake() override { AwakeBase(); }
@@ -85,12 +85,18 @@ class SceneManagerBase : public yl::Component, public yl::IDriverQueryable {
   yl::Routine Opening();
   void OnGlyphCloned(SingleCharController* glyph);
   void FinishExit(const std::function<void()>& endCallback);
+  // Hides the tip panel and forgets this visit's hints.
+  void CloseTipPanel();
 
   bool awoken_ = false;
   bool quitting_ = false;
   bool openingOver_ = false;
   // Listeners on the UI root, the end zone and the character panel, dropped with the chapter.
   yl::Subscription backSub_, endZoneSub_, cloneSub_;
+  JoyStickManager* ServicesJoystick() const;
+  CharsManager* ServicesPanel() const;
+  mutable yl::Ref<SceneUniversalMgr> services_;
+  mutable bool servicesAsked_ = false;
 };
 
 // Screen fades of the global UI, or a plain wait with the same callback when there is none

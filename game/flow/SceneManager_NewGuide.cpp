@@ -1,7 +1,6 @@
 #include "game/flow/SceneManager_NewGuide.h"
 
 #include "engine/core/Registry.h"
-#include "engine/core/Timer.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/prefs/Prefs.h"
@@ -63,6 +62,29 @@ yl::TweenPtr FadePuppet(yl::SkeletonAnimation* s, float alpha, float duration) {
   if (!s) return nullptr;
   return yl::AnimTweens::Fade(s, alpha, duration)->SetEase(yl::Ease::Linear);
 }
+
+// A step that cannot run without an object of the scene stops the tutorial there, and says so.
+bool Present(const void* p, const char* what) {
+  if (!p) LLog::LogError(std::string("新手引导: 场景缺少 ") + what);
+  return p != nullptr;
+}
+
+// As soon as a slot has finished appearing, or is gone. Asked at every walk of the routines, so
+// it is seen in the frame the fade-in ends, before the next frame's input.
+class SlotShown : public yl::SignalAwait<SlotShown> {
+ public:
+  explicit SlotShown(CharContainer* slot) : slot_(slot) {}
+  static bool Shown(const CharContainer& s) {
+    return s.cgPlane && s.cgPlane->alpha >= 1 && !yl::Tweens::IsTweening(s.cgPlane.Get());
+  }
+  void Arm(yl::Waker) {}
+  bool Poll(yl::WaitPhase) const { return !slot_ || Shown(*slot_); }
+  void Disarm() {}
+  void Take() {}
+
+ private:
+  yl::Ref<CharContainer> slot_;
+};
 }  // namespace
 
 bool SceneManager_NewGuide::TutorialDone() const { return yl::Prefs::GetInt(kNewPlayer, 0) == 1; }
@@ -79,10 +101,6 @@ void SceneManager_NewGuide::Awake() {
     return;
   }
   AwakeBase();
-}
-
-void SceneManager_NewGuide::After(float seconds, std::function<void()> fn) {
-  yl::AttachTimer(this, seconds, std::move(fn));
 }
 
 void SceneManager_NewGuide::ShowMsg(const std::string& msg) {
@@ -111,22 +129,23 @@ CharContainer* SceneManager_NewGuide::Slot(const std::string& charStr) const {
   return cm->charsMgr_Bottom->GetCharInList(charStr);
 }
 
-void SceneManager_NewGuide::WhenShown(CharContainer* slot, std::function<void(CharContainer*)> fn) {
+void SceneManager_NewGuide::WhenShown(CharContainer* slot, void (*then)(CharContainer*)) {
   if (!slot) return;
-  yl::Ref<CharContainer> ref(slot);
-  slot->OnShow.RemoveAllListeners();
-  bool shown = slot->cgPlane && slot->cgPlane->alpha >= 1 && !yl::Tweens::IsTweening(slot->cgPlane.Get());
-  if (shown) {
-    fn(slot);
+  std::erase_if(slotWaits_, [slot](const SlotWait& w) {
+    if (w.slot && w.slot != slot) return false;
+    if (w.slot) yl::StopRoutine(w.routine);
+    return true;
+  });
+  if (SlotShown::Shown(*slot)) {
+    then(slot);
     return;
   }
-  slot->OnShow.AddListener([ref, fn](const std::vector<std::string>&) {
-    if (ref) fn(ref.Get());
-  });
+  slotWaits_.push_back({yl::Ref<CharContainer>(slot), yl::StartRoutine(this, AfterShown(yl::Ref<CharContainer>(slot), then))});
 }
 
-void SceneManager_NewGuide::MakeInert(const std::string& charStr) {
-  WhenShown(Slot(charStr), [](CharContainer* s) { s->SetInteractable(false); });
+yl::Routine SceneManager_NewGuide::AfterShown(yl::Ref<CharContainer> slot, void (*then)(CharContainer*)) {
+  co_await SlotShown(slot.Get());
+  if (slot) then(slot.Get());
 }
 
 void SceneManager_NewGuide::PlayHandAnimation(const std::string& state, yl::Transform* pointAt) {
@@ -209,14 +228,7 @@ void SceneManager_NewGuide::OnInitLoadScene() {
   for (auto* o : {inter_sun.Get(), inter_zhan.Get()})
     if (o) o->CanInteractable = false;
 
-  Step1Desk();
-
-  if (hero) {
-    yl::Ref<SceneManager_NewGuide> self(this);
-    heroTalkSub_ = hero->OnEndItemTalkEvent.Subscribe([self](const std::string&, int id) {
-      if (self) self->OnHeroLineEnd(id);
-    });
-  }
+  yl::StartRoutine(this, Sequence());
 }
 
 void SceneManager_NewGuide::OnStartSkipFrame() { SetHeroBody(false); }
@@ -233,72 +245,40 @@ void SceneManager_NewGuide::ToEndPosAndLoadNextScene() {
   yl::Prefs::Save();
 }
 
-void SceneManager_NewGuide::OnHeroLineEnd(int dialogId) {
-  if (dialogId == kLastReadingLine) Step4AfterReading();
-  else if (dialogId == kWriting) Step13Rise();
-  else if (dialogId == kLookOutside) Step14Walk();
-}
-
-// 1. The picture of the desk shrinks into the strip and becomes a glyph.
-void SceneManager_NewGuide::Step1Desk() {
-  step_ = 1;
-  yl::Ref<SceneManager_NewGuide> self(this);
-  yl::RectTransform* rt = rect_zhuo.Get();
-  auto give = [self] {
-    if (!self) return;
-    if (auto* rz = self->rect_zhuo.Get()) rz->gameObject()->SetActive(false);
-    CharsManager* cm = self->charsManager.Get();
-    SingleCharController* glyph = cm ? cm->CloneNewChar("桌", self->inter_zhuo.Get()) : nullptr;
-    if (!glyph) {
-      LLog::LogError("新手引导: 没有得到【桌】");
-      return;
-    }
-    yl::Ref<SingleCharController> g(glyph);
-    self->WhenShown(glyph->charContainer.Get(), [self, g](CharContainer* slot) {
-      slot->SetCanClick(false);
-      if (self) self->PlayHandAnimation("tip_桌", slot->transform());
-    });
-    if (auto* desk = self->inter_zhuo.Get())
-      self->deskAreaSub_ = desk->OnDragByUIHasAreaEvent.Subscribe([self](Interactable_Object*, yl::GameObject*) {
-        if (self) self->Step2DeskPlaced();
-      });
+yl::Routine SceneManager_NewGuide::Sequence() {
+  yl::Ref<PlayerCtrl> hero(Hero());
+  CharsManager* cm = charsManager.Get();
+  if (!Present(hero.Get(), "the hero") || !Present(inter_zhuo.Get(), "inter_zhuo") || !Present(cm, "charsManager") ||
+      !Present(cm->charsMgr_Bottom.Get(), "the strip") || !Present(cm->charsMgr_Center.Get(), "the centre"))
+    co_return;
+  CharsManager_Bottom* strip = cm->charsMgr_Bottom.Get();
+  CharsManager_Center* centre = cm->charsMgr_Center.Get();
+  auto lineEnds = [](int id) {
+    return [id](const std::string&, int item) { return item == id; };
   };
-  yl::CanvasGroup* cg = rt ? rt->gameObject()->GetComponent<yl::CanvasGroup>() : nullptr;
-  if (!rt || !cg) {
-    give();
-    return;
-  }
-  cg->alpha = 0;
-  yl::Ref<yl::RectTransform> r(rt);
-  UGUIExtension::FadeAlpha(cg, 1, 1.6f)->SetDelay(0.4f)->SetEase(yl::Ease::Linear)->OnComplete([r, cg, give] {
-    if (!r) return;
-    yl::Vec2 pos = r->anchoredPosition;
-    yl::Tweens::To([r] { return r ? r->anchoredPosition : yl::Vec2{}; },
-                   [r](yl::Vec2 v) {
-                     if (r) r->SetAnchoredPosition(v);
-                   },
-                   {pos.x, -458}, 1.2f)
-        ->SetEase(yl::Ease::Linear)
-        ->SetTarget(r.Get());
-    yl::Tweens::To([r] { return r ? r->sizeDelta : yl::Vec2{}; },
-                   [r](yl::Vec2 v) {
-                     if (r) r->SetSizeDelta(v);
-                   },
-                   {145, 145}, 1.2f)
-        ->SetEase(yl::Ease::Linear)
-        ->SetTarget(r.Get());
-    UGUIExtension::FadeAlpha(cg, 0, 1.2f)->SetEase(yl::Ease::Linear)->OnComplete(give);
-  });
-}
 
-// 2. The desk stands on its place and the room comes into view.
-void SceneManager_NewGuide::Step2DeskPlaced() {
-  if (step_ != 1) return;
-  step_ = 2;
-  if (auto* desk = inter_zhuo.Get()) {
-    desk->OnDragByUIHasAreaEvent.Unsubscribe(deskAreaSub_);
-    desk->CanInteractable = false;
+  // 1. The picture of the desk shrinks into the strip and becomes a glyph that can be dragged
+  // but not opened.
+  step_ = 1;
+  co_await DeskPictureShrinks();
+  if (auto* rz = rect_zhuo.Get()) rz->gameObject()->SetActive(false);
+  SingleCharController* glyph = cm->CloneNewChar("桌", inter_zhuo.Get());
+  if (!glyph) {
+    LLog::LogError("新手引导: 没有得到【桌】");
+    co_return;
   }
+  if (yl::Ref<CharContainer> slot(glyph->charContainer.Get()); slot) {
+    co_await SlotShown(slot.Get());
+    if (slot) {
+      slot->SetCanClick(false);
+      PlayHandAnimation("tip_桌", slot->transform());
+    }
+  }
+
+  // 2. The desk is dropped on its place and the room comes into view.
+  co_await yl::Next(inter_zhuo->OnDragByUIHasAreaEvent);
+  step_ = 2;
+  if (auto* desk = inter_zhuo.Get()) desk->CanInteractable = false;
   if (auto* area = zhuoArea.Get()) area->SetActive(false);
   PlaySound(audioDesk);
   if (auto* w = windLoopAudiosource.Get()) {
@@ -309,51 +289,32 @@ void SceneManager_NewGuide::Step2DeskPlaced() {
   for (auto& sr : srShow) FadeSprite(sr.Get(), 1, 1.3f);
   for (auto& sk : skelMrShow)
     if (auto t = FadePuppet(sk.Get(), 1, 1.6f)) t->SetDelay(0.5f);
-  yl::Ref<SceneManager_NewGuide> self(this);
-  After(1.6f, [self] {
-    if (!self) return;
-    if (auto* l = self->goLeaf.Get()) l->SetActive(true);
-    self->Step3BookFalls();
-  });
-}
+  co_await yl::Seconds(1.6f);
+  if (auto* l = goLeaf.Get()) l->SetActive(true);
 
-// 3. The book drops onto the desk and startles the hero, who reads it aloud.
-void SceneManager_NewGuide::Step3BookFalls() {
+  // 3. The book drops onto the desk and startles the hero, who reads it aloud.
   step_ = 3;
-  yl::Ref<SceneManager_NewGuide> self(this);
-  auto landed = [self] {
-    if (!self) return;
-    self->PlaySound(self->audioBookDown);
-    if (auto* w = self->liaomuWrite.Get()) {
-      w->sortingOrder = 3;
-      w->SetAnimation(0, "shock", false);
-    }
-    if (auto* b = self->skelBook.Get()) {
-      b->SetAnimation(0, "fanshu", true);
-      b->SetTimeScale(2);
-    }
-    self->After(1.7f, [self] {
-      if (!self) return;
-      if (auto* b = self->skelBook.Get()) b->SetAnimation(0, "fandong", false);
-      self->After(0.6f, [self] {
-        if (!self) return;
-        FadePuppet(self->skelBook.Get(), 0, 0.1f);
-        if (auto* w = self->liaomuWrite.Get()) w->SetAnimation(0, "fanshu", true);
-        if (auto* d = Dialogue()) d->ShowDialogue(kFirstReading);
-      });
-    });
-  };
-  yl::SkeletonAnimation* book = skelBook.Get();
-  if (!book) {
-    landed();
-    return;
+  if (yl::SkeletonAnimation* book = skelBook.Get())
+    co_await yl::Done(yl::Tweens::MoveY(book->transform(), -3.486f, 1.2f)->SetEase(yl::Ease::InQuart));
+  PlaySound(audioBookDown);
+  if (auto* w = liaomuWrite.Get()) {
+    w->sortingOrder = 3;
+    w->SetAnimation(0, "shock", false);
   }
-  yl::Tweens::MoveY(book->transform(), -3.486f, 1.2f)->SetEase(yl::Ease::InQuart)->OnComplete(landed);
-}
+  if (auto* b = skelBook.Get()) {
+    b->SetAnimation(0, "fanshu", true);
+    b->SetTimeScale(2);
+  }
+  co_await yl::Seconds(1.7f);
+  if (auto* b = skelBook.Get()) b->SetAnimation(0, "fandong", false);
+  co_await yl::Seconds(0.6f);
+  FadePuppet(skelBook.Get(), 0, 0.1f);
+  if (auto* w = liaomuWrite.Get()) w->SetAnimation(0, "fanshu", true);
+  if (auto* d = Dialogue()) d->ShowDialogue(kFirstReading);
 
-// 4. Reading done: the brush is wanted.
-void SceneManager_NewGuide::Step4AfterReading() {
-  if (step_ != 3) return;
+  // 4. The reading is over: the brush is wanted.
+  if (!hero) co_return;
+  co_await yl::Next(hero->OnEndItemTalkEvent, lineEnds(kLastReadingLine));
   step_ = 4;
   if (auto* w = liaomuWrite.Get()) w->SetAnimation(0, "idle", true);
   if (auto* b = skelBook.Get()) {
@@ -362,150 +323,26 @@ void SceneManager_NewGuide::Step4AfterReading() {
     b->SetTimeScale(0.6f);
   }
   FadeSprite(sr_tipBi.Get(), 1, 0.3f);
-  yl::Ref<SceneManager_NewGuide> self(this);
-  After(0.05f, [] { JoystickOff(); });
-  After(0.3f, [self] {
-    if (self) self->Step5BambooShoot();
-  });
-}
+  co_await yl::Seconds(0.05f);
+  JoystickOff();
+  co_await yl::Seconds(0.25f);
 
-// 5. and 6. Long presses take 笋 and 毡; neither may be opened or dragged yet.
-void SceneManager_NewGuide::Step5BambooShoot() {
+  // 5. and 6. Long presses take 笋 and 毡.
   step_ = 5;
-  Interactable_Object* sun = inter_sun.Get();
-  if (!sun) return;
-  sun->CanInteractable = true;
-  ShowMsg("长按竹笋，获取【笋】字");
-  PlayHandAnimation("tip_sun", sun->transform());
-  yl::Ref<SceneManager_NewGuide> self(this);
-  sunGetSub_ = sun->OnSuccessGetEvent.Subscribe([self](Interactable_Object* o) {
-    if (!self || self->step_ != 5) return;
-    o->OnSuccessGetEvent.Unsubscribe(self->sunGetSub_);
-    self->WhenShown(self->Slot("笋"), [](CharContainer* s) {
-      s->SetCanClick(false);
-      if (auto* g = s->singleCharCtrl.Get()) g->SetCanDarg(false);
-    });
-    self->HideHandAnimation();
-    self->HideMsg();
-    self->After(0.8f, [self] {
-      if (self) self->Step6Felt();
-    });
-  });
-}
-
-void SceneManager_NewGuide::Step6Felt() {
+  if (!Present(inter_sun.Get(), "inter_sun")) co_return;
+  co_await TakeByLongPress(inter_sun.Get(), "笋", "长按竹笋，获取【笋】字", "tip_sun");
   step_ = 6;
-  Interactable_Object* zhan = inter_zhan.Get();
-  if (!zhan) return;
-  zhan->CanInteractable = true;
-  ShowMsg("长按毛毡，获取【毡】字");
-  PlayHandAnimation("tip_zhan", zhan->transform());
-  yl::Ref<SceneManager_NewGuide> self(this);
-  zhanGetSub_ = zhan->OnSuccessGetEvent.Subscribe([self](Interactable_Object* o) {
-    if (!self || self->step_ != 6) return;
-    o->OnSuccessGetEvent.Unsubscribe(self->zhanGetSub_);
-    self->WhenShown(self->Slot("毡"), [](CharContainer* s) {
-      s->SetCanClick(false);
-      if (auto* g = s->singleCharCtrl.Get()) g->SetCanDarg(false);
-    });
-    self->HideHandAnimation();
-    self->HideMsg();
-    self->After(0.8f, [self] {
-      if (self) self->Step7OpenSun();
-    });
-  });
-}
+  if (!Present(inter_zhan.Get(), "inter_zhan")) co_return;
+  co_await TakeByLongPress(inter_zhan.Get(), "毡", "长按毛毡，获取【毡】字", "tip_zhan");
 
-// 7. to 9. Open each character and split it with a stroke; the centre stays open meanwhile.
-void SceneManager_NewGuide::Step7OpenSun() {
+  // 7. to 9. Each is opened and split with a stroke; the centre stays open meanwhile.
   step_ = 7;
-  CharsManager* cm = charsManager.Get();
-  if (!cm || !cm->charsMgr_Bottom || !cm->charsMgr_Center) return;
-  CharContainer* slot = Slot("笋");
-  if (slot) slot->SetCanClick(true);
-  cm->charsMgr_Center->SetCanCutChar(false);
-  ShowMsg("点击【笋】，打开文字拆组界面");
-  PlayHandAnimation("tip_clicksun", slot ? slot->transform() : nullptr);
-  yl::Ref<SceneManager_NewGuide> self(this);
-  clickSub_ = cm->charsMgr_Bottom->OnClickToCenterEvent.Subscribe([self](SingleCharController* g) {
-    if (!self || self->step_ != 7 || !g || g->Name() != "笋") return;
-    CharsManager* cm = self->charsManager.Get();
-    cm->charsMgr_Bottom->OnClickToCenterEvent.Unsubscribe(self->clickSub_);
-    self->After(0.3f, [self] {
-      if (!self) return;
-      CharsManager_Center* c = self->charsManager->charsMgr_Center.Get();
-      c->SetCanCutChar(true);
-      self->ShowMsg(self->MobileMessages() ? "手指下滑，拆分【笋】字" : "拖动鼠标下滑，拆分【笋】字");
-      self->PlayHandAnimation("tip_cut", c->charImg ? c->charImg->transform() : nullptr);
-      c->SetCanClickToHide(false);
-      self->cutSub_ = c->OnCutCharEndEvent.Subscribe([self](const WordInfo* w) {
-        if (self) self->Step8SplitSun(w);
-      });
-    });
-  });
-}
-
-void SceneManager_NewGuide::Step8SplitSun(const WordInfo* split) {
-  if (step_ != 7 || !split) return;
-  step_ = 8;
-  HideHandAnimation();
-  std::string c1 = split->Comp1, c2 = split->Comp2;
-  yl::Ref<SceneManager_NewGuide> self(this);
-  After(0.82f, [self, c1, c2] {
-    if (!self) return;
-    self->MakeInert(c1);
-    self->MakeInert(c2);
-    self->After(0.5f, [self] {
-      if (self) self->Step9OpenZhan();
-    });
-  });
-}
-
-void SceneManager_NewGuide::Step9OpenZhan() {
+  co_await OpenAndSplit("笋", "tip_clicksun", 8, 0.82f, 0.5f);
   step_ = 9;
-  CharsManager* cm = charsManager.Get();
-  if (!cm || !cm->charsMgr_Bottom || !cm->charsMgr_Center) return;
-  CharsManager_Center* centre = cm->charsMgr_Center.Get();
-  centre->OnCutCharEndEvent.Unsubscribe(cutSub_);
-  CharContainer* slot = Slot("毡");
-  if (slot) slot->SetCanClick(true);
-  centre->SetCanCutChar(false);
-  ShowMsg("点击【毡】，打开文字拆组界面");
-  PlayHandAnimation("tip_clickzhan", slot ? slot->transform() : nullptr);
-  yl::Ref<SceneManager_NewGuide> self(this);
-  clickSub_ = cm->charsMgr_Bottom->OnClickToCenterEvent.Subscribe([self](SingleCharController* g) {
-    if (!self || self->step_ != 9 || !g || g->Name() != "毡") return;
-    self->charsManager->charsMgr_Bottom->OnClickToCenterEvent.Unsubscribe(self->clickSub_);
-    self->After(0.3f, [self] {
-      if (!self) return;
-      CharsManager_Center* c = self->charsManager->charsMgr_Center.Get();
-      c->SetCanCutChar(true);
-      self->ShowMsg(self->MobileMessages() ? "手指下滑，拆分【毡】字" : "拖动鼠标下滑，拆分【毡】字");
-      self->PlayHandAnimation("tip_cut", c->charImg ? c->charImg->transform() : nullptr);
-      c->SetCanClickToHide(false);
-      self->cutSub_ = c->OnCutCharEndEvent.Subscribe([self](const WordInfo* w) {
-        if (!self || self->step_ != 9 || !w) return;
-        self->charsManager->charsMgr_Center->OnCutCharEndEvent.Unsubscribe(self->cutSub_);
-        self->HideHandAnimation();
-        std::string c1 = w->Comp1, c2 = w->Comp2;
-        self->After(1.0f, [self, c1, c2] {
-          if (!self) return;
-          self->MakeInert(c1);
-          self->MakeInert(c2);
-          self->After(0.8f, [self] {
-            if (self) self->Step10OpenMao();
-          });
-        });
-      });
-    });
-  });
-}
+  co_await OpenAndSplit("毡", "tip_clickzhan", 9, 1.0f, 0.8f);
 
-// 10. and 11. Open 毛 and drop the bamboo radical on it: 笔.
-void SceneManager_NewGuide::Step10OpenMao() {
+  // 10. 毛 is opened and the bamboo radical dropped on it.
   step_ = 10;
-  CharsManager* cm = charsManager.Get();
-  if (!cm || !cm->charsMgr_Bottom || !cm->charsMgr_Center) return;
   ShowMsg("点击【毛】，打开文字拆组界面");
   CharContainer* mao = Slot("毛");
   PlayHandAnimation("tip_clickmao", mao ? mao->transform() : nullptr);
@@ -513,74 +350,42 @@ void SceneManager_NewGuide::Step10OpenMao() {
     s->SetInteractable(true);
     s->SetCanClick(true);
   });
-  yl::Ref<SceneManager_NewGuide> self(this);
-  clickSub_ = cm->charsMgr_Bottom->OnClickToCenterEvent.Subscribe([self](SingleCharController* g) {
-    if (!self || self->step_ != 10 || !g || g->Name() != "毛") return;
-    self->charsManager->charsMgr_Bottom->OnClickToCenterEvent.Unsubscribe(self->clickSub_);
-    self->After(0.3f, [self] {
-      if (!self) return;
-      CharContainer* radical = self->Slot("⺮");
-      if (radical) {
-        radical->SetInteractable(true);
-        radical->SetCanClick(false);
-      }
-      self->ShowMsg("将【竹字头】拖拽到【毛】字上，进行组合");
-      self->PlayHandAnimation("tip_dragbi", radical ? radical->transform() : nullptr);
-      CharsManager_Center* c = self->charsManager->charsMgr_Center.Get();
-      self->fuseSub_ = c->OnDropFuse.Subscribe([self](const WordInfo*) {
-        if (self) self->Step11Fused();
-      });
-    });
-  });
-}
+  co_await yl::Next(strip->OnClickToCenterEvent, [](SingleCharController* g) { return g && g->Name() == "毛"; });
+  co_await yl::Seconds(0.3f);
+  CharContainer* radical = Slot("⺮");
+  if (radical) {
+    radical->SetInteractable(true);
+    radical->SetCanClick(false);
+  }
+  ShowMsg("将【竹字头】拖拽到【毛】字上，进行组合");
+  PlayHandAnimation("tip_dragbi", radical ? radical->transform() : nullptr);
 
-void SceneManager_NewGuide::Step11Fused() {
-  if (step_ != 10) return;
+  // 11. They fuse into 笔; only now may the centre be closed.
+  co_await yl::Next(centre->OnDropFuse);
   step_ = 11;
-  CharsManager_Center* c = charsManager->charsMgr_Center.Get();
-  c->OnDropFuse.Unsubscribe(fuseSub_);
-  c->SetCanCutChar(false);
-  yl::Ref<SceneManager_NewGuide> self(this);
-  After(0.3f, [self] {
-    if (!self) return;
-    CharsManager_Center* c = self->charsManager->charsMgr_Center.Get();
-    self->ShowMsg("点击空白处关闭拆组字界面");
-    self->PlayHandAnimation("tip_tap");
-    c->SetCanClickToHide(true);
-    self->hideSub_ = c->OnClickToHideChar.Subscribe([self] {
-      if (self) self->Step12Closed();
-    });
-  });
-}
+  centre->SetCanCutChar(false);
+  co_await yl::Seconds(0.3f);
+  ShowMsg("点击空白处关闭拆组字界面");
+  PlayHandAnimation("tip_tap");
+  centre->SetCanClickToHide(true);
 
-// 12. The brush goes back to the strip and is given to the hero.
-void SceneManager_NewGuide::Step12Closed() {
-  if (step_ != 11) return;
+  // 12. Closing puts 笔 back into the strip, and it is given to the hero.
+  co_await yl::Next(centre->OnClickToHideChar);
   step_ = 12;
-  charsManager->charsMgr_Center->OnClickToHideChar.Unsubscribe(hideSub_);
   HideHandAnimation();
   HideMsg();
-  yl::Ref<SceneManager_NewGuide> self(this);
-  After(0.6f, [self] {
-    if (!self) return;
-    CharContainer* bi = self->Slot("笔");
-    if (bi) {
-      bi->SetInteractable(true);
-      bi->SetCanClick(false);
-    }
-    self->ShowMsg("现在，把【笔】给他吧");
-    self->PlayHandAnimation("tip_dragtoliaomu", bi ? bi->transform() : nullptr);
-    if (auto* target = self->inter_liaomu.Get())
-      self->dropSub_ = target->OnSuccessDropEvent.Subscribe([self](Interactable_DropObject*, const std::string&) {
-        if (self) self->Step12BrushGiven();
-      });
-  });
-}
-
-void SceneManager_NewGuide::Step12BrushGiven() {
-  if (step_ != 12) return;
+  co_await yl::Seconds(0.6f);
+  CharContainer* bi = Slot("笔");
+  if (bi) {
+    bi->SetInteractable(true);
+    bi->SetCanClick(false);
+  }
+  ShowMsg("现在，把【笔】给他吧");
+  PlayHandAnimation("tip_dragtoliaomu", bi ? bi->transform() : nullptr);
+  if (!Present(inter_liaomu.Get(), "inter_liaomu")) co_return;
+  co_await yl::Next(inter_liaomu->OnSuccessDropEvent,
+                    [](Interactable_DropObject*, const std::string& word) { return word == "笔"; });
   step_ = 13;
-  if (auto* t = inter_liaomu.Get()) t->OnSuccessDropEvent.Unsubscribe(dropSub_);
   FadePuppet(skelBook.Get(), 0, 0.1f);
   FadeSprite(sr_tipBi.Get(), 0, 0.3f);
   HideMsg();
@@ -590,34 +395,28 @@ void SceneManager_NewGuide::Step12BrushGiven() {
     w->SetAnimation(0, "xie", true);
     w->SetTimeScale(0.25f);
   }
-}
 
-// 13. The hero writes, the butterfly comes, and he stands up.
-void SceneManager_NewGuide::Step13Rise() {
-  if (step_ != 13) return;
-  yl::Ref<SceneManager_NewGuide> self(this);
-  After(0.05f, [] { JoystickOff(); });
+  // 13. The hero writes, the butterfly comes, and he stands up.
+  if (!hero) co_return;
+  co_await yl::Next(hero->OnEndItemTalkEvent, lineEnds(kWriting));
   if (auto* w = liaomuWrite.Get()) w->SetTimeScale(0.6f);
-  After(2.0f, [self] {
-    if (!self) return;
-    if (auto* b = self->goButter.Get()) b->SetActive(true);
-    self->After(0.9f, [self] {
-      if (!self) return;
-      self->SetHeroBody(true);
-      FadePuppet(self->liaomuWrite.Get(), 0, 0.2f);
-      FadePuppet(self->liaomuWalk.Get(), 1, 0.2f);
-      FadePuppet(self->skelBook.Get(), 1, 0.5f);
-      FadeSprite(self->SR_bi.Get(), 1, 0.5f);
-      PlayCustomDialogue(kLookOutside);
-    });
-  });
-}
+  co_await yl::Seconds(0.05f);
+  JoystickOff();
+  co_await yl::Seconds(1.95f);
+  if (auto* b = goButter.Get()) b->SetActive(true);
+  co_await yl::Seconds(0.9f);
+  SetHeroBody(true);
+  FadePuppet(liaomuWrite.Get(), 0, 0.2f);
+  FadePuppet(liaomuWalk.Get(), 1, 0.2f);
+  FadePuppet(skelBook.Get(), 1, 0.5f);
+  FadeSprite(SR_bi.Get(), 1, 0.5f);
+  PlayCustomDialogue(kLookOutside);
 
-// 14. Walking.
-void SceneManager_NewGuide::Step14Walk() {
-  if (step_ != 13) return;
+  // 14. Walking, by joystick on a phone and by keys elsewhere.
+  if (!hero) co_return;
+  co_await yl::Next(hero->OnEndItemTalkEvent, lineEnds(kLookOutside));
   step_ = 14;
-  if (PlayerCtrl* hero = Hero()) hero->IsForceMove = false;
+  if (hero) hero->IsForceMove = false;
   if (MobileMessages()) {
     PlayHandAnimation("tip_walk");
     if (auto* j = Joystick()) j->isInteractable = true;
@@ -625,22 +424,85 @@ void SceneManager_NewGuide::Step14Walk() {
   } else {
     ShowMsg("使用键盘 [A] [D] 控制行走");
   }
-  if (auto* t = triggerEventWalk.Get()) {
-    t->gameObject()->SetActive(true);
-    yl::Ref<SceneManager_NewGuide> self(this);
-    walkSub_ = t->OnPlayerEnterEvent.Subscribe([self](yl::Collider2D*) {
-      if (!self || self->step_ != 14) return;
-      self->step_ = 15;
-      self->HideMsg();
-      self->HideHandAnimation();
-    });
-  }
+  TriggerEvent* walk = triggerEventWalk.Get();
+  if (!Present(walk, "triggerEventWalk")) co_return;
+  walk->gameObject()->SetActive(true);
+  co_await yl::Next(walk->OnPlayerEnterEvent);
+  step_ = 15;
+  HideMsg();
+  HideHandAnimation();
+  // 15. The end trigger of the chapter base finishes the tutorial (ToEndPosAndLoadNextScene).
 }
 
-void SceneManager_NewGuide::OnDestroy() {
-  if (heroTalkSub_)
-    if (PlayerCtrl* hero = Hero()) hero->OnEndItemTalkEvent.Unsubscribe(heroTalkSub_);
-  SceneManagerBase::OnDestroy();
+// The "桌" picture fades in, then moves down into the strip, shrinking and fading out.
+yl::Routine SceneManager_NewGuide::DeskPictureShrinks() {
+  yl::RectTransform* rt = rect_zhuo.Get();
+  yl::CanvasGroup* cg = rt ? rt->gameObject()->GetComponent<yl::CanvasGroup>() : nullptr;
+  if (!rt || !cg) co_return;
+  cg->alpha = 0;
+  co_await yl::Done(UGUIExtension::FadeAlpha(cg, 1, 1.6f)->SetDelay(0.4f)->SetEase(yl::Ease::Linear));
+  if (!rect_zhuo) co_return;
+  yl::Ref<yl::RectTransform> r(rt);
+  yl::Vec2 pos = rt->anchoredPosition;
+  yl::Tweens::To([r] { return r ? r->anchoredPosition : yl::Vec2{}; },
+                 [r](yl::Vec2 v) {
+                   if (r) r->SetAnchoredPosition(v);
+                 },
+                 {pos.x, -458}, 1.2f)
+      ->SetEase(yl::Ease::Linear)
+      ->SetTarget(rt);
+  yl::Tweens::To([r] { return r ? r->sizeDelta : yl::Vec2{}; },
+                 [r](yl::Vec2 v) {
+                   if (r) r->SetSizeDelta(v);
+                 },
+                 {145, 145}, 1.2f)
+      ->SetEase(yl::Ease::Linear)
+      ->SetTarget(rt);
+  co_await yl::Done(UGUIExtension::FadeAlpha(cg, 0, 1.2f)->SetEase(yl::Ease::Linear));
+}
+
+yl::Routine SceneManager_NewGuide::TakeByLongPress(Interactable_Object* obj, const char* charStr, const char* msg,
+                                                   const char* hand) {
+  obj->CanInteractable = true;
+  ShowMsg(msg);
+  PlayHandAnimation(hand, obj->transform());
+  co_await yl::Next(obj->OnSuccessGetEvent);
+  WhenShown(Slot(charStr), [](CharContainer* s) {
+    s->SetCanClick(false);
+    if (auto* g = s->singleCharCtrl.Get()) g->SetCanDarg(false);
+  });
+  HideHandAnimation();
+  HideMsg();
+  co_await yl::Seconds(0.8f);
+}
+
+yl::Routine SceneManager_NewGuide::OpenAndSplit(const char* charStr, const char* hand, int splitStep, float inertAfter,
+                                                float nextAfter) {
+  CharsManager* cm = charsManager.Get();
+  CharsManager_Bottom* strip = cm->charsMgr_Bottom.Get();
+  CharsManager_Center* centre = cm->charsMgr_Center.Get();
+  CharContainer* slot = Slot(charStr);
+  if (slot) slot->SetCanClick(true);
+  centre->SetCanCutChar(false);
+  ShowMsg(std::string("点击【") + charStr + "】，打开文字拆组界面");
+  PlayHandAnimation(hand, slot ? slot->transform() : nullptr);
+  co_await yl::Next(strip->OnClickToCenterEvent, [charStr](SingleCharController* g) { return g && g->Name() == charStr; });
+
+  // Splitting only from 0.3 s after the tap, and the centre stays open until the fusion.
+  co_await yl::Seconds(0.3f);
+  centre->SetCanCutChar(true);
+  ShowMsg(std::string(MobileMessages() ? "手指下滑，拆分【" : "拖动鼠标下滑，拆分【") + charStr + "】字");
+  PlayHandAnimation("tip_cut", centre->charImg ? centre->charImg->transform() : nullptr);
+  centre->SetCanClickToHide(false);
+  const WordInfo* split = co_await yl::Next(centre->OnCutCharEndEvent, [](const WordInfo* w) { return w != nullptr; });
+  step_ = splitStep;
+  HideHandAnimation();
+  std::string comp1 = split->Comp1, comp2 = split->Comp2;
+  co_await yl::Seconds(inertAfter);  // by then both components have entered the strip
+  auto inert = [](CharContainer* s) { s->SetInteractable(false); };
+  WhenShown(Slot(comp1), inert);
+  WhenShown(Slot(comp2), inert);
+  co_await yl::Seconds(nextAfter);
 }
 
 void SceneManager_NewGuide::ReadSettings(yl::SettingsReader& r) {

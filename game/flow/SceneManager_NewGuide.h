@@ -1,8 +1,8 @@
 #pragma once
 // The tutorial: the hero at his desk, and one gesture of the character mechanic per step, each
 // announced by a message and the pointing hand, with only that step's objects taking input.
-// Completing it once stores "kNewPlayer"; later runs pass straight on to stage selection.
-#include <functional>
+// The steps are one routine that awaits each step's event in turn. Completing it once stores
+// "kNewPlayer"; later runs pass straight on to stage selection.
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Tween.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Graphic.h"
@@ -76,44 +77,37 @@ class SceneManager_NewGuide : public SceneManagerBase {
   void OnStartSkipFrame() override;
   void OnEndCutscenes() override;
   void ToEndPosAndLoadNextScene() override;
-  void OnDestroy() override;
   void ReadSettings(yl::SettingsReader& r) override;
   bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
-  void After(float seconds, std::function<void()> fn);
+  // The whole tutorial, step by step.
+  yl::Routine Sequence();
+  yl::Routine DeskPictureShrinks();
+  // Steps 5 and 6: a long press on the object gives its character, which may not be opened or
+  // dragged yet.
+  yl::Routine TakeByLongPress(Interactable_Object* obj, const char* charStr, const char* msg, const char* hand);
+  // Steps 7 to 9: the character is opened from the strip and split by a stroke; its two
+  // components go inert once they are in the strip.
+  yl::Routine OpenAndSplit(const char* charStr, const char* hand, int splitStep, float inertAfter, float nextAfter);
+  yl::Routine AfterShown(yl::Ref<CharContainer> slot, void (*then)(CharContainer*));
+  // Runs `then` on the slot once it has finished appearing (now when it already has); a later
+  // call for the same slot replaces one still waiting.
+  void WhenShown(CharContainer* slot, void (*then)(CharContainer*));
+
   void ShowMsg(const std::string& msg);
   void HideMsg();
   void SetHeroBody(bool on);
   void PlaySound(const std::shared_ptr<yl::AudioClip>& clip);
-  // Runs fn once the slot has finished appearing (at once when it already has).
-  void WhenShown(CharContainer* slot, std::function<void(CharContainer*)> fn);
   CharContainer* Slot(const std::string& charStr) const;
-  void MakeInert(const std::string& charStr);
-  void OnHeroLineEnd(int dialogId);
-
-  void Step1Desk();
-  void Step2DeskPlaced();
-  void Step3BookFalls();
-  void Step4AfterReading();
-  void Step5BambooShoot();
-  void Step6Felt();
-  void Step7OpenSun();
-  void Step8SplitSun(const WordInfo* split);
-  void Step9OpenZhan();
-  void Step10OpenMao();
-  void Step11Fused();
-  void Step12Closed();
-  void Step12BrushGiven();
-  void Step13Rise();
-  void Step14Walk();
-
   bool MobileMessages() const;
 
   int step_ = 0;
   yl::TweenPtr handFade_;
-  // Listener ids, removed when their step is over.
-  int heroTalkSub_ = 0, deskAreaSub_ = 0, sunGetSub_ = 0, zhanGetSub_ = 0, clickSub_ = 0, cutSub_ = 0,
-      fuseSub_ = 0, hideSub_ = 0, dropSub_ = 0, walkSub_ = 0;
   bool skipped_ = false;
+  struct SlotWait {
+    yl::Ref<CharContainer> slot;
+    yl::RoutineId routine;
+  };
+  std::vector<SlotWait> slotWaits_;
 };

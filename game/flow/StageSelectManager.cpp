@@ -33,32 +33,32 @@ StageReturnPlan StageReturnPlan::Make(int unlockStage, int playingStage, int but
 }
 
 GameData* StageSelectManager::LiveSave() {
-  if (auto* dm = yl::FindObjectOfType<GameDataManager>(true)) return &dm->GameData;
+  if (auto* dm = GameDataManager::Ins()) return &dm->GameData;
   return nullptr;
 }
 
 void StageSelectManager::Save() {
-  if (auto* dm = yl::FindObjectOfType<GameDataManager>(true)) dm->SaveData();
+  if (auto* dm = GameDataManager::Ins()) dm->SaveData();
 }
 
 void StageSelectManager::Start() {
   bool desktop = uiutil::IsDesktop();
   if (auto* b = btnUserCenter.Get()) {
     b->gameObject()->SetActive(!desktop);
-    b->onClick.Subscribe([] {
+    buttonSubs_.push_back(b->onClick.Listen([] {
       if (auto* gm = GameManager::Ins(); gm && gm->SDKManager())
         if (auto* sdk = gm->SDKManager()->SDK()) sdk->OpenUserCenter();
-    }, this);
+    }));
   }
   if (auto* b = btnQuit.Get()) {
     b->gameObject()->SetActive(desktop);
-    b->onClick.Subscribe([this] { AskQuit(); }, this);
+    buttonSubs_.push_back(b->onClick.Listen([this] { AskQuit(); }));
   }
   if (auto* b = btnDictionary.Get()) {
     if (desktop)
       if (auto* g = b->targetGraphic.Get())
         if (auto* rt = g->rectTransform()) rt->SetAnchoredPosition(desktopDictionaryPos);
-    b->onClick.Subscribe([this] { OpenHandbook(); }, this);
+    buttonSubs_.push_back(b->onClick.Listen([this] { OpenHandbook(); }));
   }
 
   yl::Audio::Mixer().SetListenerVolume(1);
@@ -66,7 +66,7 @@ void StageSelectManager::Start() {
   auto inputOn = [] {
     if (auto* g = Global_UIManager::Ins()) g->SetGlobalEventSystem(true);
   };
-  auto* fade = yl::FindObjectOfType<ScreenFadeUI>(true);
+  auto* fade = ScreenFadeUI::Ins();
   if (!fade || !fade->ScreenDoFade(1, 0, 2, -1, {0, 0, 0, 1}, inputOn)) inputOn();
 
   int unlockStage = 0, playingStage = -1;
@@ -115,7 +115,7 @@ void StageSelectManager::SetUpButtons() {
     item->SetImgSprite(stageSps[size_t(i)]);
     item->SetLocked(false);
     item->DoEffect(true, 2);
-    item->OnClick.Subscribe([this, i] { OnBtnStageClick(i); }, this);
+    buttonSubs_.push_back(item->OnClick.Listen([this, i] { OnBtnStageClick(i); }));
     btnLevels.emplace_back(item);
   }
 }
@@ -145,10 +145,10 @@ void StageSelectManager::OnBtnStageClick(int index) {
   leavingTo_ = scene;
   if (auto* g = Global_UIManager::Ins()) g->SetGlobalEventSystem(false);
   auto load = [scene] {
-    if (auto* gm = yl::FindObjectOfType<GameManager>(true)) gm->LoadScene(scene);
+    if (auto* gm = GameManager::Ins()) gm->LoadScene(scene);
     else GameUtility::LoadScene(scene);
   };
-  auto* fade = yl::FindObjectOfType<ScreenFadeUI>(true);
+  auto* fade = ScreenFadeUI::Ins();
   if (!fade || !fade->ScreenDoFade(0, 1, 2, -1, {0, 0, 0, 1}, load)) yl::AttachTimer(this, 2, load);
   for (auto& b : btnLevels)
     if (b) b->DoEffect(false, 2);
@@ -157,8 +157,8 @@ void StageSelectManager::OnBtnStageClick(int index) {
 }
 
 void StageSelectManager::QuitLogin() {
-  if (auto* dm = yl::FindObjectOfType<GameDataManager>(true)) dm->CleanData();
-  if (auto* gm = yl::FindObjectOfType<GameManager>(true)) gm->LoadScene(LoginScene);
+  if (auto* dm = GameDataManager::Ins()) dm->CleanData();
+  if (auto* gm = GameManager::Ins()) gm->LoadScene(LoginScene);
   else GameUtility::LoadScene(LoginScene);
 }
 
@@ -175,7 +175,7 @@ void StageSelectManager::AskQuit() {
   if (!dw) return;
   if (auto* w = dw->ShowDialog2(quitQuestion, quitCancel, quitConfirm))
     w->SetBtnRightAction([] {
-      if (auto* gm = yl::FindObjectOfType<GameManager>(true)) gm->QuitGame();
+      if (auto* gm = GameManager::Ins()) gm->QuitGame();
       else yl::Engine::Get().Quit();
     });
 }
@@ -186,9 +186,9 @@ void StageSelectManager::ReadSettings(yl::SettingsReader& r) {
   r.ReadRef("btnQuit", btnQuit);
   r.ReadRef("scrollView", scrollView);
   r.Read("stageTemplate", stageTemplate);
-  if (r.Has("stageSps") && r.Json()["stageSps"].is_array()) {
+  if (r.Has("stageSps") && r.Raw("stageSps").is_array()) {
     stageSps.clear();
-    for (auto& v : r.Json()["stageSps"]) {
+    for (auto& v : r.Raw("stageSps")) {
       nlohmann::json wrap = {{"v", v}};
       yl::SettingsReader w(wrap, r.Context());
       yl::Sprite s;

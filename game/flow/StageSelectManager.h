@@ -55,6 +55,7 @@ class StageSelectManager : public yl::Component, public yl::IDriverQueryable {
   bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
+  std::vector<yl::Subscription> buttonSubs_;
   void SetUpButtons();
   void OpenHandbook();
   void AskQuit();

@@ -20,9 +20,9 @@ YL_REGISTER_COMPONENT(FX_SpriteEffect);
 
 namespace {
 bool ReadSprites(yl::SettingsReader& r, const char* key, std::vector<yl::Sprite>& out) {
-  if (!r.Has(key) || !r.Json()[key].is_array()) return false;
+  if (!r.Has(key) || !r.Raw(key).is_array()) return false;
   out.clear();
-  for (auto& v : r.Json()[key]) {
+  for (auto& v : r.Raw(key)) {
     nlohmann::json wrap = {{"v", v}};
     yl::SettingsReader sub(wrap, r.Context());
     yl::Sprite sp;
@@ -165,9 +165,9 @@ void WaterDrop::ReadSettings(yl::SettingsReader& r) {
   r.Read("randomLoopDealy", randomLoopDealy);
   r.Read("downSpeed", downSpeed);
   r.ReadRef("audioSource", audioSource);
-  if (r.Has("clips") && r.Json()["clips"].is_array()) {
+  if (r.Has("clips") && r.Raw("clips").is_array()) {
     clips.clear();
-    for (auto& v : r.Json()["clips"])
+    for (auto& v : r.Raw("clips"))
       if (v.is_string())
         if (auto c = yl::Audio::LoadClip(v.get<std::string>())) clips.push_back(c);
   }

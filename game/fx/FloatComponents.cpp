@@ -20,9 +20,9 @@ YL_REGISTER_COMPONENT(ValueController);
 
 // ---- ScrollUV ----
 
-void ScrollUV::ReadSettings(yl::SettingsReader& r) {
-  r.Read("offXSpeed", offXSpeed);
-  r.Read("offYSpeed", offYSpeed);
+void ScrollUV::DeclareFields(yl::Fields& f) {
+  f.Value("offXSpeed", offXSpeed);
+  f.Value("offYSpeed", offYSpeed);
 }
 
 void ScrollUV::Start() {
@@ -46,17 +46,17 @@ void ScrollUV::OnUpdate(float dt) {
 
 // ---- TransformFloat ----
 
-void TransformFloat::ReadSettings(yl::SettingsReader& r) {
-  r.Read("transformType", transformType);
-  r.Read("easeType", easeType);
-  r.Read("isAutoPlay", isAutoPlay);
-  r.Read("loopCount", loopCount);
-  r.Read("loopType", loopType);
-  r.Read("duration", duration);
-  r.Read("delay", delay);
-  r.Read("targetPos", targetPos);
-  r.Read("baseMatOffset", baseMatOffset);
-  r.Read("targetMatOffset", targetMatOffset);
+void TransformFloat::DeclareFields(yl::Fields& f) {
+  f.Value("transformType", transformType);
+  f.Value("easeType", easeType);
+  f.Value("isAutoPlay", isAutoPlay);
+  f.Value("loopCount", loopCount);
+  f.Value("loopType", loopType);
+  f.Value("duration", duration);
+  f.Value("delay", delay);
+  f.Value("targetPos", targetPos);
+  f.Value("baseMatOffset", baseMatOffset);
+  f.Value("targetMatOffset", targetMatOffset);
 }
 
 void TransformFloat::Start() {
@@ -110,17 +110,17 @@ bool TransformFloat::InvokeAction(const std::string& action, const std::vector<s
 
 // ---- LightFloat ----
 
-void LightFloat::ReadSettings(yl::SettingsReader& r) {
-  r.ReadRef("taragetLight", taragetLight);
-  r.Read("isRandomPos", isRandomPos);
-  r.Read("randomOffsetLength", randomOffsetLength);
-  r.Read("isRandoxstensity", isRandoxstensity);
-  r.Read("randoxstensity", randoxstensity);
-  r.Read("instensityChangeSpeed", instensityChangeSpeed);
-  r.Read("isRandomOutside", isRandomOutside);
-  r.Read("randomOutside", randomOutside);
-  r.Read("OutsideChangeSpeed", OutsideChangeSpeed);
-  r.Read("IsPlayUpdate", IsPlayUpdate);
+void LightFloat::DeclareFields(yl::Fields& f) {
+  f.Ref("taragetLight", taragetLight);
+  f.Value("isRandomPos", isRandomPos);
+  f.Value("randomOffsetLength", randomOffsetLength);
+  f.Value("isRandoxstensity", isRandoxstensity);
+  f.Value("randoxstensity", randoxstensity);
+  f.Value("instensityChangeSpeed", instensityChangeSpeed);
+  f.Value("isRandomOutside", isRandomOutside);
+  f.Value("randomOutside", randomOutside);
+  f.Value("OutsideChangeSpeed", OutsideChangeSpeed);
+  f.Value("IsPlayUpdate", IsPlayUpdate);
 }
 
 void LightFloat::Start() {
@@ -158,10 +158,10 @@ void LightFloat::OnUpdate(float) {
 
 // ---- MiscRotate ----
 
-void MiscRotate::ReadSettings(yl::SettingsReader& r) {
-  r.Read("rorateSpeed", rorateSpeed);
-  r.ReadRef("renderer", rend);
-  r.ReadRef("image", image);
+void MiscRotate::DeclareFields(yl::Fields& f) {
+  f.Value("rorateSpeed", rorateSpeed);
+  f.Ref("renderer", rend);
+  f.Ref("image", image);
 }
 
 void MiscRotate::Start() {
@@ -183,9 +183,9 @@ void MiscRotate::Update() {
 
 // ---- AudoRotate ----
 
-void AudoRotate::ReadSettings(yl::SettingsReader& r) {
-  r.Read("rotateDir", rotateDir);
-  r.Read("rotateSpeed", rotateSpeed);
+void AudoRotate::DeclareFields(yl::Fields& f) {
+  f.Value("rotateDir", rotateDir);
+  f.Value("rotateSpeed", rotateSpeed);
 }
 
 void AudoRotate::Update() {

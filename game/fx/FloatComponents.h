@@ -20,7 +20,7 @@ class ScrollUV : public yl::Component, public IGameUpdateHandler {
   float offx = 0, offy = 0;
 
   void OnUpdate(float deltaTime) override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   void Start() override;
   void OnDisable() override { UnRegisterUpdate(); }
 };
@@ -43,7 +43,7 @@ class TransformFloat : public yl::Component {
   void KillFloat();
   void StartFloatBlend(yl::Vec3 offset);
 
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   void Start() override;
   void OnDestroy() override { KillFloat(); }
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
@@ -67,7 +67,7 @@ class LightFloat : public yl::Component, public IGameUpdateHandler {
 
   void ResetBasePos(yl::Vec3 localPos) { basePos = localPos; }
   void OnUpdate(float deltaTime) override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   void Start() override;
   void OnDestroy() override { UnRegisterUpdate(); }
 };
@@ -80,7 +80,7 @@ class MiscRotate : public yl::Component {
   float rorateAmount = 0;
 
   void ChangeRotate(float v);
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   void Start() override;
   void Update() override;
 
@@ -96,7 +96,7 @@ class AudoRotate : public yl::Component {
   const std::map<RotateDir, yl::Vec3> axes{{RotateDir::X, {1, 0, 0}}, {RotateDir::Y, {0, 1, 0}}, {RotateDir::Z, {0, 0, 1}}};
 
   void Update() override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
 };
 
 // Turns the object about its up axis by the angle the pointer sweeps around it while held.

@@ -61,9 +61,9 @@ bool Misc_SetCollider::InvokeAction(const std::string& action, const std::vector
   return true;
 }
 
-void MeshRendererEditor::ReadSettings(yl::SettingsReader& r) {
-  r.Read("m_sortingLayer", m_sortingLayer);
-  r.Read("m_orderInLayer", m_orderInLayer);
+void MeshRendererEditor::DeclareFields(yl::Fields& f) {
+  f.Value("m_sortingLayer", m_sortingLayer);
+  f.Value("m_orderInLayer", m_orderInLayer);
 }
 
 void MeshRendererEditor::ApplyToRenderer() {

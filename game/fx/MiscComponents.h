@@ -46,5 +46,5 @@ class MeshRendererEditor : public yl::Component {
   // What the editor calls after an edit.
   void ApplyToRenderer();
 
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
 };

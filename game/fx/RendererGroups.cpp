@@ -49,11 +49,11 @@ bool ChildWatch::Changed(const yl::GameObject* go) {
 
 // ---- SpriteRendererGroup ----
 
-void SpriteRendererGroup::ReadSettings(yl::SettingsReader& r) {
-  r.Read("color", color);
-  r.Read("enable", enable);
-  r.Read("includeChild", includeChild);
-  r.ReadRefs("spriteRenderers", spriteRenderers);
+void SpriteRendererGroup::DeclareFields(yl::Fields& f) {
+  f.Value("color", color);
+  f.Value("enable", enable);
+  f.Value("includeChild", includeChild);
+  f.Refs("spriteRenderers", spriteRenderers);
 }
 
 void SpriteRendererGroup::Awake() {
@@ -131,10 +131,10 @@ bool SpriteRendererGroup::InvokeAction(const std::string& action, const std::vec
 
 // ---- MeshRendererGroup ----
 
-void MeshRendererGroup::ReadSettings(yl::SettingsReader& r) {
-  r.Read("includeChild", includeChild);
-  r.Read("color", color);
-  r.ReadRefs("meshRenderers", meshRenderers);
+void MeshRendererGroup::DeclareFields(yl::Fields& f) {
+  f.Value("includeChild", includeChild);
+  f.Value("color", color);
+  f.Refs("meshRenderers", meshRenderers);
 }
 
 void MeshRendererGroup::Awake() {
@@ -184,12 +184,12 @@ yl::TweenPtr MeshRendererGroup::DoFade(float endAlpha, float duration) {
 
 // ---- ColliderGroup ----
 
-void ColliderGroup::ReadSettings(yl::SettingsReader& r) {
-  r.Read("colliderType", colliderType);
-  r.Read("enable", enable);
-  r.Read("includeChild", includeChild);
-  r.Read("isTrigger", isTrigger);
-  r.ReadRefs("collider2Ds", collider2Ds);
+void ColliderGroup::DeclareFields(yl::Fields& f) {
+  f.Value("colliderType", colliderType);
+  f.Value("enable", enable);
+  f.Value("includeChild", includeChild);
+  f.Value("isTrigger", isTrigger);
+  f.Refs("collider2Ds", collider2Ds);
 }
 
 void ColliderGroup::Awake() {

@@ -48,7 +48,7 @@ class SpriteRendererGroup : public yl::Component {
   const std::vector<yl::Ref<yl::SpriteRenderer>>& Members();
   void Rebuild();
 
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   void Awake() override;
   // "SetEnable" [bool], "DoFade" [alpha, seconds].
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
@@ -74,7 +74,7 @@ class MeshRendererGroup : public yl::Component {
   const std::vector<yl::Ref<yl::SkeletonAnimation>>& Members();
   void Rebuild();
 
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   void Awake() override;
 
  private:
@@ -104,7 +104,7 @@ class ColliderGroup : public yl::Component {
   const std::vector<yl::Ref<yl::Collider2D>>& Members();
   void Rebuild();
 
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   void Awake() override;
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
 

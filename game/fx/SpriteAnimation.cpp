@@ -14,18 +14,18 @@ void SpriteAnimation::ReadSettings(yl::SettingsReader& r) {
   r.Read("autoPlay", autoPlay);
   r.Read("autoPlayDelayTimer", autoPlayDelayTimer);
   r.Read("isLoop", isLoop);
-  if (r.Has("animaSps") && r.Json()["animaSps"].is_array()) {
+  if (r.Has("animaSps") && r.Raw("animaSps").is_array()) {
     animaSps.clear();
-    for (auto& v : r.Json()["animaSps"]) {
+    for (auto& v : r.Raw("animaSps")) {
       nlohmann::json wrap = {{"v", v}};
       yl::SettingsReader sub(wrap, r.Context());
       yl::Sprite sp;
       if (yl::ReadSpriteSetting(sub, "v", sp)) animaSps.push_back(sp);
     }
   }
-  if (r.Has("animaTexs") && r.Json()["animaTexs"].is_array()) {
+  if (r.Has("animaTexs") && r.Raw("animaTexs").is_array()) {
     animaTexs.clear();
-    for (auto& v : r.Json()["animaTexs"]) {
+    for (auto& v : r.Raw("animaTexs")) {
       nlohmann::json wrap = {{"v", v}};
       yl::SettingsReader sub(wrap, r.Context());
       yl::Sprite sp;

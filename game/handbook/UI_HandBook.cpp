@@ -25,15 +25,15 @@ void UI_HandBook::Init() {
   // A later login runs Init again; the wiring stays single.
   if (wired_) return;
   wired_ = true;
-  if (auto* b = btn_Hide.Get()) b->onClick.Subscribe([this] { Hide(); }, this);
+  if (auto* b = btn_Hide.Get()) subs_.push_back(b->onClick.Listen([this] { Hide(); }));
   auto wire = [this](yl::Ref<yl::Toggle>& tog, yl::Ref<UI_PanelBase>& page) {
     if (auto* t = tog.Get()) {
       yl::Ref<UI_PanelBase> p = page;
-      t->onValueChanged.Subscribe([p](bool on) {
+      subs_.push_back(t->onValueChanged.Listen([p](bool on) {
         if (!p) return;
         if (on) p->Show();
         else p->Hide();
-      }, this);
+      }));
     }
   };
   wire(tog_Dict, dictionary);
@@ -41,21 +41,17 @@ void UI_HandBook::Init() {
   wire(tog_Memory, memory);
 }
 
-void UI_HandBook::ShowPanel(bool, Action) {
+void UI_HandBook::ShowPanel(bool immediate, Action callback) {
   gameObject()->SetActive(true);
-  if (auto* cg = cg_panel.Get()) {
-    UGUIExtension::SetCanvasGroup(cg, 0.f, true, true);
-    UGUIExtension::DOFade(cg, 1, 0.2f, true);
-  }
+  if (auto* cg = cg_panel.Get()) UGUIExtension::SetCanvasGroup(cg, 0.f, true, true);
+  FadePanel(cg_panel.Get(), true, kFadeDuration, immediate, std::move(callback));
   if (auto* g = toggleGroup.Get()) g->allowSwitchOff = false;
   if (auto* t = tog_Dict.Get()) t->SetIsOn(true);
 }
 
-void UI_HandBook::HidePanel(bool, Action) {
-  if (auto* cg = cg_panel.Get()) {
-    UGUIExtension::SetCanvasGroup(cg, 1.f, false, false);
-    UGUIExtension::DOFade(cg, 0, 0.2f, false);
-  }
+void UI_HandBook::HidePanel(bool immediate, Action callback) {
+  if (auto* cg = cg_panel.Get()) UGUIExtension::SetCanvasGroup(cg, 1.f, false, false);
+  FadePanel(cg_panel.Get(), false, kFadeDuration, immediate, std::move(callback));
   if (auto* g = toggleGroup.Get()) {
     g->allowSwitchOff = true;
     g->SetAllTogglesOff(true);
@@ -101,20 +97,16 @@ void UI_HandBook_EmptyPage::Init() {
   gameObject()->SetActive(false);
 }
 
-void UI_HandBook_EmptyPage::ShowPanel(bool, Action) {
+void UI_HandBook_EmptyPage::ShowPanel(bool immediate, Action callback) {
   gameObject()->SetActive(true);
-  if (auto* cg = cg_Panel.Get()) UGUIExtension::DOFade(cg, 1, 0.2f, true);
+  FadePanel(cg_Panel.Get(), true, kFadeDuration, immediate, std::move(callback));
 }
 
-void UI_HandBook_EmptyPage::HidePanel(bool, Action) {
-  auto* cg = cg_Panel.Get();
-  if (!cg) {
-    gameObject()->SetActive(false);
-    return;
-  }
+void UI_HandBook_EmptyPage::HidePanel(bool immediate, Action callback) {
   yl::Ref<UI_HandBook_EmptyPage> self(this);
-  UGUIExtension::DOFade(cg, 0, 0.2f, false)->OnComplete([self] {
+  FadePanel(cg_Panel.Get(), false, kFadeDuration, immediate, [self, callback] {
     if (self && !self->IsActive()) self->gameObject()->SetActive(false);
+    if (callback) callback();
   });
 }
 

@@ -31,6 +31,7 @@ class UI_HandBook : public UI_PanelBase, public yl::IDriverQueryable {
 
  private:
   bool wired_ = false;
+  std::vector<yl::Subscription> subs_;
 };
 
 // A page that has nothing to show yet: it fades in and out with its tab and shows its own

@@ -34,8 +34,8 @@ yl::Ref<UI_Handbook_Achievement>& Live() {
 
 std::vector<yl::Sprite> ReadSprites(yl::SettingsReader& r, const char* key) {
   std::vector<yl::Sprite> out;
-  if (!r.Has(key) || !r.Json()[key].is_array()) return out;
-  for (auto& v : r.Json()[key]) {
+  if (!r.Has(key) || !r.Raw(key).is_array()) return out;
+  for (auto& v : r.Raw(key)) {
     nlohmann::json wrap = {{"v", v}};
     yl::SettingsReader w(wrap, r.Context());
     yl::Sprite s;
@@ -80,22 +80,22 @@ void UI_Handbook_Achievement_FXUnlock::Start() {
   }
 }
 
-void UI_Handbook_Achievement_FXUnlock::ReadSettings(yl::SettingsReader& r) {
-  r.ReadRef("imgIcon", imgIcon);
-  r.ReadRef("text", text);
-  r.ReadRef("cg", cg);
-  r.Read("lifetime", lifetime);
+void UI_Handbook_Achievement_FXUnlock::DeclareFields(yl::Fields& f) {
+  f.Ref("imgIcon", imgIcon);
+  f.Ref("text", text);
+  f.Ref("cg", cg);
+  f.Value("lifetime", lifetime);
 }
 
 // ---------------------------------------------------------------- card
 
 void UI_Handbook_Achievement_Card::Start() {
   if (auto* click = GetComponent<UICustomPointerClick>())
-    clickListener_ = click->OnCustomPointerClick.Subscribe([this](yl::PointerEventData&) { ClickToFilp(); }, this);
+    clickListener_ = click->OnCustomPointerClick.Listen([this](yl::PointerEventData&) { ClickToFilp(); });
 }
 
 void UI_Handbook_Achievement_Card::OnDestroy() {
-  if (auto* click = GetComponent<UICustomPointerClick>()) click->OnCustomPointerClick.UnsubscribeOwner(this);
+  clickListener_.Reset();
   if (registered_) UnRegisterUpdate();
   registered_ = false;
 }
@@ -250,7 +250,7 @@ void UI_Handbook_Achievement_Card::OnPointerEnter(yl::PointerEventData& e) {
 
 void UI_Handbook_Achievement_Card::ReadSettings(yl::SettingsReader& r) {
   r.ReadRef("paiTrans", paiTrans);
-  if (r.Has("curve")) curve.Read(r.Json()["curve"]);
+  if (r.Has("curve")) curve.Read(r.Raw("curve"));
   r.ReadRef("lockCg", lockCg);
   r.ReadRef("unlockCg", unlockCg);
   r.ReadRef("text_lockcontent", text_lockcontent);
@@ -288,20 +288,17 @@ void UI_Handbook_Achievement::Awake() {
 
 void UI_Handbook_Achievement::OnDestroy() {
   if (Live().Get() == this) Live().Reset();
-  for (auto& c : cards)
-    if (c) {
-      c->OnUnlockCardEvent.UnsubscribeOwner(this);
-      c->OnChangeFlipCardEvent.UnsubscribeOwner(this);
-    }
+  cardSubs_.clear();
+  viewerSubs_.clear();
 }
 
 GameData* UI_Handbook_Achievement::Data() {
-  if (auto* dm = yl::FindObjectOfType<GameDataManager>(true)) return &dm->GameData;
+  if (auto* dm = GameDataManager::Ins()) return &dm->GameData;
   return nullptr;
 }
 
 void UI_Handbook_Achievement::Save() {
-  if (auto* dm = yl::FindObjectOfType<GameDataManager>(true)) dm->SaveData();
+  if (auto* dm = GameDataManager::Ins()) dm->SaveData();
 }
 
 const AchievementData* UI_Handbook_Achievement::GetAchievementData(int ID) const {
@@ -314,18 +311,18 @@ bool UI_Handbook_Achievement::IsUnlock(int ID) const {
   return a && a->IsUnlock();
 }
 
-void UI_Handbook_Achievement::SetAchievementData(int ID, int progress) {
+bool UI_Handbook_Achievement::SetAchievementData(int ID, int progress) {
   GameData* d = Data();
   if (!d) {
     LLog::LogError(fmt::format("成就 {} 无法记录: 没有存档", ID));
-    return;
+    return false;
   }
   switch (AchievementRules::SetProgress(*d, ID, progress)) {
     case AchievementRules::Report::Missing:
       LLog::LogError(fmt::format("存档里没有成就 {}", ID));
-      return;
+      return false;
     case AchievementRules::Report::Frozen:
-      return;
+      return false;
     case AchievementRules::Report::Unlocked:
       UnLockAchievement(ID);
       break;
@@ -334,6 +331,7 @@ void UI_Handbook_Achievement::SetAchievementData(int ID, int progress) {
       break;
   }
   Save();
+  return true;
 }
 
 const yl::Sprite* UI_Handbook_Achievement::IconFor(int id, bool unlocked) const {
@@ -409,10 +407,11 @@ void UI_Handbook_Achievement::ShowQingpuImage(int qingpuID, const yl::Sprite& sp
     record();
     return;
   }
-  btn->onClick.Subscribe([record, g = go, life = std::weak_ptr<yl::LifeToken>(go->Life())] {
+  std::erase_if(viewerSubs_, [](const auto& h) { return !h.first; });
+  viewerSubs_.emplace_back(yl::Ref<yl::GameObject>(go), btn->onClick.Listen([record, g = go, life = std::weak_ptr<yl::LifeToken>(go->Life())] {
     record();
     if (auto l = life.lock(); l && l->alive) yl::Destroy(g);
-  });
+  }));
 }
 
 void UI_Handbook_Achievement::UpdateCardView() {
@@ -455,11 +454,10 @@ void UI_Handbook_Achievement::Init() {
   if (auto* v = cg_words.Get()) {
     SetGroup(v, 0, false);
     if (!wired_)
-      if (auto* b = v->GetComponent<yl::Button>()) b->onClick.Subscribe([this] { CloseViewer(); }, this);
+      if (auto* b = v->GetComponent<yl::Button>()) cardSubs_.push_back(b->onClick.Listen([this] { CloseViewer(); }));
   }
   ABManager* ab = nullptr;
-  if (auto* gm = yl::FindObjectOfType<GameManager>(true)) ab = gm->AbManager();
-  if (!ab) ab = yl::FindObjectOfType<ABManager>(true);
+  if (auto* gm = GameManager::Ins()) ab = gm->AbManager();
   if (ab) {
     if (yl::AssetPackage* pkg = ab->LoadABSync(ABManager::achievement)) {
       auto a = pkg->ReadText("Achievement");
@@ -475,9 +473,9 @@ void UI_Handbook_Achievement::Init() {
     wired_ = true;
     for (auto& c : cards) {
       if (!c) continue;
-      c->OnUnlockCardEvent.Subscribe([this](UI_Handbook_Achievement_Card* card) { OnCardUnlocked(card); }, this);
+      cardSubs_.push_back(c->OnUnlockCardEvent.Listen([this](UI_Handbook_Achievement_Card* card) { OnCardUnlocked(card); }));
       if (uiutil::IsDesktop())
-        c->OnChangeFlipCardEvent.Subscribe([this](UI_Handbook_Achievement_Card* card) { OpenViewer(card); }, this);
+        cardSubs_.push_back(c->OnChangeFlipCardEvent.Listen([this](UI_Handbook_Achievement_Card* card) { OpenViewer(card); }));
     }
   }
   if (auto* cg = cg_Panel.Get()) SetGroup(cg, 0, false);
@@ -514,27 +512,23 @@ void UI_Handbook_Achievement::CloseViewer() {
   if (auto* v = cg_words.Get()) UGUIExtension::DOFade(v, 0, 0.1f, false);
 }
 
-void UI_Handbook_Achievement::ShowPanel(bool, Action) {
+void UI_Handbook_Achievement::ShowPanel(bool immediate, Action callback) {
   OnClickAchievementEvent.Invoke();
   gameObject()->SetActive(true);
-  if (auto* cg = cg_Panel.Get()) UGUIExtension::DOFade(cg, 1, 0.2f, true);
+  FadePanel(cg_Panel.Get(), true, kFadeDuration, immediate, std::move(callback));
   UpdateCardView();
   for (auto& c : cards)
     if (c) c->Show();
 }
 
-void UI_Handbook_Achievement::HidePanel(bool, Action) {
+void UI_Handbook_Achievement::HidePanel(bool immediate, Action callback) {
   for (auto& c : cards)
     if (c) c->Hide();
   if (auto* v = cg_words.Get()) SetGroup(v, 0, false);
-  auto* cg = cg_Panel.Get();
-  if (!cg) {
-    gameObject()->SetActive(false);
-    return;
-  }
   yl::Ref<UI_Handbook_Achievement> self(this);
-  UGUIExtension::DOFade(cg, 0, 0.2f, false)->OnComplete([self] {
+  FadePanel(cg_Panel.Get(), false, kFadeDuration, immediate, [self, callback] {
     if (self && !self->IsActive()) self->gameObject()->SetActive(false);
+    if (callback) callback();
   });
 }
 
@@ -588,29 +582,28 @@ bool UI_Handbook_Achievement::DriverGet(const std::string& name, std::string& ou
 
 // ---------------------------------------------------------------- reports from anywhere
 
-void Achievements::Report(int id, int progress) {
-  if (auto* page = UI_Handbook_Achievement::Current()) {
-    page->SetAchievementData(id, progress);
-    return;
-  }
-  auto* dm = yl::FindObjectOfType<GameDataManager>(true);
+bool Achievements::Report(int id, int progress) {
+  if (auto* page = UI_Handbook_Achievement::Current()) return page->SetAchievementData(id, progress);
+  auto* dm = GameDataManager::Ins();
   if (!dm) {
     LLog::LogError(fmt::format("成就 {} 无法记录: 没有存档", id));
-    return;
+    return false;
   }
   auto r = AchievementRules::SetProgress(dm->GameData, id, progress);
   if (r == AchievementRules::Report::Missing) LLog::LogError(fmt::format("存档里没有成就 {}", id));
-  if (r == AchievementRules::Report::Progressed || r == AchievementRules::Report::Unlocked) dm->SaveData();
+  if (r != AchievementRules::Report::Progressed && r != AchievementRules::Report::Unlocked) return false;
+  dm->SaveData();
+  return true;
 }
 
 bool Achievements::IsUnlock(int id) {
-  auto* dm = yl::FindObjectOfType<GameDataManager>(true);
+  auto* dm = GameDataManager::Ins();
   const AchievementData* a = dm ? AchievementRules::Find(dm->GameData, id) : nullptr;
   return a && a->IsUnlock();
 }
 
 int Achievements::Progress(int id) {
-  auto* dm = yl::FindObjectOfType<GameDataManager>(true);
+  auto* dm = GameDataManager::Ins();
   const AchievementData* a = dm ? AchievementRules::Find(dm->GameData, id) : nullptr;
   return a ? a->progress : 0;
 }

@@ -30,7 +30,7 @@ class UI_Handbook_Achievement_FXUnlock : public yl::Component {
   float lifetime = 2.32f;
   void Set(const yl::Sprite& icon, const std::string& description);
   void Start() override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
 };
 
 class UI_Handbook_Achievement_Card : public yl::Component,
@@ -80,7 +80,7 @@ class UI_Handbook_Achievement_Card : public yl::Component,
   void SetAngle(float a);
   bool approaching_ = false, registered_ = false;
   float approachTarget_ = 0;
-  int clickListener_ = 0;
+  yl::Subscription clickListener_;
 };
 
 class UI_Handbook_Achievement : public UI_PanelBase, public yl::IDriverQueryable {
@@ -104,7 +104,8 @@ class UI_Handbook_Achievement : public UI_PanelBase, public yl::IDriverQueryable
   static UI_Handbook_Achievement* Current();
 
   const AchievementData* GetAchievementData(int ID) const;
-  void SetAchievementData(int ID, int progress);
+  // True when the report wrote the save (or tried to); a missing or frozen record writes nothing.
+  bool SetAchievementData(int ID, int progress);
   bool IsUnlock(int ID) const;
   void UnLockAchievement(int ID);
   bool CheckQingpuIsGet(int qingpuID) const;
@@ -131,12 +132,16 @@ class UI_Handbook_Achievement : public UI_PanelBase, public yl::IDriverQueryable
   void OpenViewer(UI_Handbook_Achievement_Card* card);
   void CloseViewer();
   bool wired_ = false;
+  std::vector<yl::Subscription> cardSubs_;
+  // The collected-picture viewers' close buttons, held until each viewer has gone.
+  std::vector<std::pair<yl::Ref<yl::GameObject>, yl::Subscription>> viewerSubs_;
 };
 
 // Progress reports from anywhere: through the page when there is one, else straight into the
 // save record (no effect, the next page to open shows it).
 struct Achievements {
-  static void Report(int id, int progress);
+  // True when the report wrote the save (or tried to).
+  static bool Report(int id, int progress);
   static bool IsUnlock(int id);
   static int Progress(int id);
 };

@@ -124,21 +124,22 @@ void GameLogin::Start() {
     SDKManager* mgr = Sdk();
     SDK_Ovrak* sdk = mgr ? mgr->SDK_Ovrak() : nullptr;
     if (sdk) {
-      sdk->OnLoginSuccess.Subscribe([this](const ovraksdk::UserInfo& u) { SDK_Ovrak_OnLoginSuccess(u); }, this);
-      sdk->OnDownloadFile.Subscribe([this](bool ok, const std::string& msg) { SDK_Ovrak_OnDownloadFile(ok, msg); },
-                                    this);
-      sdk->OnSubmitRoleInfoSuccess.Subscribe([this] { SDK_Ovrak_OnSubmitRoleInfoSuccess(); }, this);
-      // Kept for the whole run: a logout anywhere brings the player back here.
+      subs_.push_back(sdk->OnLoginSuccess.Listen([this](const ovraksdk::UserInfo& u) { SDK_Ovrak_OnLoginSuccess(u); }));
+      subs_.push_back(
+          sdk->OnDownloadFile.Listen([this](bool ok, const std::string& msg) { SDK_Ovrak_OnDownloadFile(ok, msg); }));
+      subs_.push_back(sdk->OnSubmitRoleInfoSuccess.Listen([this] { SDK_Ovrak_OnSubmitRoleInfoSuccess(); }));
+      // Kept for the whole run (a logout anywhere brings the player back here), and one of it
+      // however often the login scene comes back.
       yl::Ref<SDKManager> keep(mgr);
-      sdk->OnLoginOut += [keep](bool out) {
+      static yl::Subscription loginOut;
+      loginOut = sdk->OnLoginOut.Listen([keep](bool out) {
         if (keep) keep->OnLoginOut(out);
-      };
-      sdkHooked_ = true;
+      });
     } else {
       LLog::LogError("GameLogin: 没有SDK_Ovrak, 无法登录");
     }
-    if (btn_Notice) btn_Notice->onClick += [this] { ShowNoticePanel(true); };
-    if (btn_Age) btn_Age->onClick += [this] { ShowAgePanel(true); };
+    if (btn_Notice) subs_.push_back(btn_Notice->onClick.Listen([this] { ShowNoticePanel(true); }));
+    if (btn_Age) subs_.push_back(btn_Age->onClick.Listen([this] { ShowAgePanel(true); }));
   } else {
     SetShown(btn_Age.Get(), false);
     SetShown(btn_Notice.Get(), false);
@@ -152,28 +153,21 @@ void GameLogin::Start() {
   if (!configBaseUrl.empty()) StartRoutine(this, DownloadConfig());
   else LLog::LogWarning("GameLogin: 没有设置配置地址, 不下载公告");
 
-  if (btn_NoticeClose) btn_NoticeClose->onClick += [this] { ShowNoticePanel(false); };
-  if (btn_AgeClose) btn_AgeClose->onClick += [this] { ShowAgePanel(false); };
-  if (btn_Start) btn_Start->onClick += [this] { StartGame(); };
-  if (btn_PCStart) btn_PCStart->onClick += [this] { StartGame(); };
-  if (btn_PCQuit) btn_PCQuit->onClick += [] { Quit(); };
-  if (btn_PCSetting) btn_PCSetting->onClick += [] {
-    if (UI_Manager* ui = UI_Manager::Current()) ui->Button_volume_OnClick();
-    else LLog::LogWarning("GameLogin: 没有UI_Manager, 无法打开设置");
-  };
+  if (btn_NoticeClose) subs_.push_back(btn_NoticeClose->onClick.Listen([this] { ShowNoticePanel(false); }));
+  if (btn_AgeClose) subs_.push_back(btn_AgeClose->onClick.Listen([this] { ShowAgePanel(false); }));
+  if (btn_Start) subs_.push_back(btn_Start->onClick.Listen([this] { StartGame(); }));
+  if (btn_PCStart) subs_.push_back(btn_PCStart->onClick.Listen([this] { StartGame(); }));
+  if (btn_PCQuit) subs_.push_back(btn_PCQuit->onClick.Listen([] { Quit(); }));
+  if (btn_PCSetting)
+    subs_.push_back(btn_PCSetting->onClick.Listen([] {
+      if (UI_Manager* ui = UI_Manager::Current()) ui->Button_volume_OnClick();
+      else LLog::LogWarning("GameLogin: 没有UI_Manager, 无法打开设置");
+    }));
 
   StartRoutine(this, PlayLogo());
 }
 
-void GameLogin::OnDestroy() {
-  if (!sdkHooked_) return;
-  SDKManager* mgr = Sdk();
-  if (SDK_Ovrak* sdk = mgr ? mgr->SDK_Ovrak() : nullptr) {
-    sdk->OnLoginSuccess.UnsubscribeOwner(this);
-    sdk->OnDownloadFile.UnsubscribeOwner(this);
-    sdk->OnSubmitRoleInfoSuccess.UnsubscribeOwner(this);
-  }
-}
+void GameLogin::OnDestroy() { subs_.clear(); }
 
 yl::Routine GameLogin::PlayLogo() {
   if (yl::Image* mask = img_Mask.Get()) {
@@ -394,14 +388,13 @@ void GameLogin::ShowDialog(const std::string& content, std::function<void()> cal
   });
   if (txt_Dialog) txt_Dialog->SetText(content);
   if (yl::Button* b = btn_Dialog.Get()) {
-    b->onClick.Clear();
-    b->onClick += [g, callback] {
+    dialogSub_ = b->onClick.Listen([g, callback] {
       if (!g) return;
       g->interactable = false;
       g->blocksRaycasts = false;
       FadeGroup(g.Get(), 0, 0.1f);
       if (callback) callback();
-    };
+    });
   }
 }
 

@@ -89,7 +89,9 @@ class GameLogin : public yl::Component, public yl::IDriverQueryable {
   void ShowNoticePanel(bool show);
   void ShowAgePanel(bool show);
   void LoadAndEnter();
-  bool loginEnded_ = false, started_ = false, noticeShown_ = false, sdkHooked_ = false;
+  bool loginEnded_ = false, started_ = false, noticeShown_ = false;
+  std::vector<yl::Subscription> subs_;
+  yl::Subscription dialogSub_;
   int configAttempts_ = 0;
   // Where the notice got to: waiting, failed, same, shown.
   std::string noticeState_ = "waiting";

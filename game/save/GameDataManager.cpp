@@ -77,8 +77,8 @@ void GameDataManager::ReadSettings(yl::SettingsReader& r) {
   r.Read("gameDataEncryptKey", gameDataEncryptKey);
   r.Read("gameDataEncryptIV", gameDataEncryptIV);
   // A bad record in the scene file is reported by the scene loader and leaves the defaults.
-  if (r.Has("GameData")) from_json(r.Json()["GameData"], GameData);
-  if (r.Has("NewGameData")) from_json(r.Json()["NewGameData"], NewGameData);
+  if (r.Has("GameData")) from_json(r.Raw("GameData"), GameData);
+  if (r.Has("NewGameData")) from_json(r.Raw("NewGameData"), NewGameData);
   // Loading falls back to the template, and the digit-flag achievement sits at position 8.
   if (NewGameData.list_achievements.size() <= SaveCodec::kDigitFlagAchievement)
     LLog::LogError("GameDataManager: NewGameData 只有 " + std::to_string(NewGameData.list_achievements.size()) +

@@ -15,7 +15,7 @@ void PlayClick() {
 void ButtonPlus::Awake() {
   yl::Button::Awake();
   baseScale = transform()->localScale();
-  if (add_audioClip) onClick.Subscribe([] { PlayClick(); }, this);
+  if (add_audioClip) clickSound_ = onClick.Listen([] { PlayClick(); });
 }
 
 void ButtonPlus::OnDestroy() {

@@ -47,6 +47,7 @@ class ButtonPlus : public yl::Button {
   // Adds `delta` to the local scale over `dur`, on top of whatever else scales the button.
   yl::TweenPtr AddScale(yl::Vec3 delta, float dur, int loops = 1);
   yl::TimerHandle coolDown_;
+  yl::Subscription clickSound_;
 };
 
 class TogglePlus : public yl::Toggle {

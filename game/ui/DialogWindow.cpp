@@ -43,7 +43,7 @@ void DialogWindowPanelBase::HideWindow(float fade, std::function<void()> callbac
   UGUIExtension::DOFade(g, 0, fade, false)->OnComplete(finish);
 }
 
-void DialogWindowPanelBase::ReadSettings(yl::SettingsReader& r) { r.ReadRef("cg", cg); }
+void DialogWindowPanelBase::DeclareFields(yl::Fields& f) { f.Ref("cg", cg); }
 
 // ---- one button ----
 
@@ -78,14 +78,12 @@ void DialogWindowPanel1::OnCenterClick() {
 }
 
 void DialogWindowPanel1::Start() {
-  if (auto* b = btnCneter.Get()) b->onClick.Subscribe([this] { OnCenterClick(); }, this);
+  if (auto* b = btnCneter.Get()) buttonSubs_.push_back(b->onClick.Listen([this] { OnCenterClick(); }));
 }
 
-void DialogWindowPanel1::ReadSettings(yl::SettingsReader& r) {
-  DialogWindowPanelBase::ReadSettings(r);
-  r.ReadRef("btnCneter", btnCneter);
-  r.ReadRef("textInfo", textInfo);
-  r.ReadRef("textBtnCenter", textBtnCenter);
+void DialogWindowPanel1::DeclareFields(yl::Fields& f) {
+  DialogWindowPanelBase::DeclareFields(f);
+  f.Ref("btnCneter", btnCneter).Ref("textInfo", textInfo).Ref("textBtnCenter", textBtnCenter);
 }
 
 // ---- two buttons ----
@@ -137,17 +135,17 @@ void DialogWindowPanel2::OnRightClick() {
 }
 
 void DialogWindowPanel2::Start() {
-  if (auto* b = btnLeft.Get()) b->onClick.Subscribe([this] { OnLeftClick(); }, this);
-  if (auto* b = btnRight.Get()) b->onClick.Subscribe([this] { OnRightClick(); }, this);
+  if (auto* b = btnLeft.Get()) buttonSubs_.push_back(b->onClick.Listen([this] { OnLeftClick(); }));
+  if (auto* b = btnRight.Get()) buttonSubs_.push_back(b->onClick.Listen([this] { OnRightClick(); }));
 }
 
-void DialogWindowPanel2::ReadSettings(yl::SettingsReader& r) {
-  DialogWindowPanelBase::ReadSettings(r);
-  r.ReadRef("btnLeft", btnLeft);
-  r.ReadRef("btnRight", btnRight);
-  r.ReadRef("textInfo", textInfo);
-  r.ReadRef("textBtnLeft", textBtnLeft);
-  r.ReadRef("textBtnRight", textBtnRight);
+void DialogWindowPanel2::DeclareFields(yl::Fields& f) {
+  DialogWindowPanelBase::DeclareFields(f);
+  f.Ref("btnLeft", btnLeft)
+      .Ref("btnRight", btnRight)
+      .Ref("textInfo", textInfo)
+      .Ref("textBtnLeft", textBtnLeft)
+      .Ref("textBtnRight", textBtnRight);
 }
 
 // ---- the manager ----
@@ -183,10 +181,11 @@ W* DialogWindow::Make(const std::string& tmpl) {
   if (auto* rt = go->GetComponent<yl::RectTransform>()) rt->SetAnchoredPosition({0, 0});
   go->transform()->SetAsLastSibling();
   yl::Ref<W> ref(w);
-  w->OnHide.Subscribe([this, ref] {
+  std::erase_if(windowSubs_, [](const auto& h) { return !h.first; });
+  windowSubs_.emplace_back(yl::Ref<DialogWindowPanelBase>(w), w->OnHide.Listen([this, ref] {
     std::erase_if(list_DialogGos, [&](const yl::Ref<DialogWindowPanelBase>& x) { return !x || x.Get() == ref.Get(); });
     UpdateDialogState(false);
-  }, this);
+  }));
   return w;
 }
 
@@ -230,8 +229,7 @@ void DialogWindow::Dispose() {
 void DialogWindow::SetToggleState(bool isShow, std::function<void(bool)> OnToggleChange) {
   yl::Toggle* t = toggle.Get();
   if (!t) return;
-  t->onValueChanged.Clear();
-  if (OnToggleChange) t->onValueChanged.Subscribe(OnToggleChange);
+  toggleSub_ = OnToggleChange ? t->onValueChanged.Listen(OnToggleChange) : yl::Subscription{};
   if (isShow) {
     t->gameObject()->SetActive(true);
     if (auto* l = txttoggle.Get()) l->SetText("是否不再提示？");
@@ -265,25 +263,15 @@ bool DialogWindow::InvokeAction(const std::string& action, const std::vector<std
   return false;
 }
 
-bool DialogWindow::DriverGet(const std::string& name, std::string& out) const {
-  if (name == "open") {
-    out = std::to_string(OpenCount());
-    return true;
-  }
-  if (name == "dimmed") {
-    out = imgbg && imgbg->enabled() ? "true" : "false";
-    return true;
-  }
-  return false;
-}
-
-void DialogWindow::ReadSettings(yl::SettingsReader& r) {
-  MonoSingleton::ReadSettings(r);
-  r.Read("template1", template1);
-  r.Read("template2", template2);
-  r.ReadRef("imgbg", imgbg);
-  r.ReadRef("toggle", toggle);
-  r.ReadRef("txttoggle", txttoggle);
+// The singleton's own settings stay with MonoSingleton::ReadSettings.
+void DialogWindow::DeclareFields(yl::Fields& f) {
+  f.Value("template1", template1)
+      .Value("template2", template2)
+      .Ref("imgbg", imgbg)
+      .Ref("toggle", toggle)
+      .Ref("txttoggle", txttoggle)
+      .State("open", [this] { return OpenCount(); })
+      .State("dimmed", [this] { return imgbg && imgbg->enabled(); });
 }
 
 YL_REGISTER_COMPONENT(DialogWindowPanel1);

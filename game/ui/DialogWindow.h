@@ -22,7 +22,7 @@ class DialogWindowPanelBase : public yl::Component {
   bool IsAutoHide = true;
   // At once: shown and usable, or hidden and taking no input.
   void Fade(bool isShow);
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
 
  protected:
   void ShowWindow();
@@ -30,6 +30,7 @@ class DialogWindowPanelBase : public yl::Component {
   // and destroys the window.
   void HideWindow(float fade, std::function<void()> callback);
   bool isShow_ = false;
+  std::vector<yl::Subscription> buttonSubs_;
 };
 
 class DialogWindowPanel1 : public DialogWindowPanelBase {
@@ -46,7 +47,7 @@ class DialogWindowPanel1 : public DialogWindowPanelBase {
   void OnCenterClick();
 
   void Start() override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
 };
 
 class DialogWindowPanel2 : public DialogWindowPanelBase {
@@ -67,10 +68,10 @@ class DialogWindowPanel2 : public DialogWindowPanelBase {
   void OnRightClick();
 
   void Start() override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
 };
 
-class DialogWindow : public MonoSingleton<DialogWindow>, public yl::IDriverQueryable {
+class DialogWindow : public MonoSingleton<DialogWindow> {
  public:
   std::string template1 = "ui/dialog_window1";
   std::string template2 = "ui/dialog_window2";
@@ -94,11 +95,12 @@ class DialogWindow : public MonoSingleton<DialogWindow>, public yl::IDriverQuery
   int OpenCount() const;
 
   void Awake() override;
-  void ReadSettings(yl::SettingsReader& r) override;
-  bool DriverGet(const std::string& name, std::string& out) const override;
+  void DeclareFields(yl::Fields& f) override;
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
 
  private:
   template <class W> W* Make(const std::string& tmpl);
-  int toggleListener_ = -1;
+  yl::Subscription toggleSub_;
+  // Each open window's hide, held until the window has gone.
+  std::vector<std::pair<yl::Ref<DialogWindowPanelBase>, yl::Subscription>> windowSubs_;
 };

@@ -67,7 +67,7 @@ void RawImagePlus::Draw(yl::UIDrawContext& ctx) {
 void RawImagePlus::ReadSettings(yl::SettingsReader& r) {
   yl::RawImage::ReadSettings(r);
   if (!r.Has("scaleMode")) return;
-  const auto& v = r.Json()["scaleMode"];
+  const auto& v = r.Raw("scaleMode");
   if (v.is_string()) {
     std::string s = v.get<std::string>();
     if (s == "StretchToFill") scaleMode = ScaleMode::StretchToFill;

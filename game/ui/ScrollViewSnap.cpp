@@ -174,25 +174,26 @@ bool ScrollViewSnap::InvokeAction(const std::string& action, const std::vector<s
   return false;
 }
 
-void ScrollViewSnap::ReadSettings(yl::SettingsReader& r) {
-  r.Read("snapTime", snapTime);
-  r.Read("isUpdateScale", isUpdateScale);
-  if (r.Has("scaleCurveNormal") && !scaleCurveNormal.Read(r.Json()["scaleCurveNormal"]))
-    yl::LogWarn("ScrollViewSnap {}: scaleCurveNormal 不是曲线", name());
-  r.Read("isCustom", isCustom);
+void ScrollViewSnap::DeclareFields(yl::Fields& f) {
+  f.Value("snapTime", snapTime)
+      .Value("isUpdateScale", isUpdateScale)
+      .Custom("scaleCurveNormal",
+              [this](const yl::SettingsReader& r, const char* key) {
+                if (r.Has(key) && !scaleCurveNormal.Read(r.Raw(key)))
+                  r.Error(key, "not a curve");
+              })
+      .Value("isCustom", isCustom)
+      .State("targetMoveIndex", targetMoveIndex)
+      .State("itemsCount", itemsCount)
+      .State("currPageIndex", currPageIndex)
+      .State("snapping", [this] { return snapTimer > 0; });
+}
+
+void ScrollViewSnap::ReadSettings(yl::SettingsReader&) {
   if (snapTime <= 0) {
     yl::LogWarn("ScrollViewSnap {}: snapTime 必须大于 0，改用 0.5", name());
     snapTime = 0.5f;
   }
-}
-
-bool ScrollViewSnap::DriverGet(const std::string& name, std::string& out) const {
-  if (name == "targetMoveIndex") out = std::to_string(targetMoveIndex);
-  else if (name == "itemsCount") out = std::to_string(itemsCount);
-  else if (name == "currPageIndex") out = std::to_string(currPageIndex);
-  else if (name == "snapping") out = snapTimer > 0 ? "true" : "false";
-  else return false;
-  return true;
 }
 
 YL_REGISTER_COMPONENT(ScrollViewSnap);

@@ -13,8 +13,7 @@
 
 class ScrollViewSnap : public yl::Component,
                        public yl::IBeginDragHandler,
-                       public yl::IEndDragHandler,
-                       public yl::IDriverQueryable {
+                       public yl::IEndDragHandler {
  public:
   yl::Event<int> OnNavgationEvent;
   float snapTime = 0.5f;
@@ -48,8 +47,8 @@ class ScrollViewSnap : public yl::Component,
   void Update() override;
   void OnDestroy() override;
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
-  void ReadSettings(yl::SettingsReader& r) override;
-  bool DriverGet(const std::string& name, std::string& out) const override;
+  void DeclareFields(yl::Fields& f) override;
+  void ReadSettings(yl::SettingsReader& r) override;  // checks snapTime
 
  private:
   void UpdateScale();

@@ -239,7 +239,7 @@ void TextPlus::ReadSettings(yl::SettingsReader& r) {
   r.Read("lineOffsetX", lineOffsetX);
   r.Read("isFadeTyper", isFadeTyper);
   r.Read("typerPercentageValue", typerPercentageValue);
-  if (r.Has("curve") && !curve.Read(r.Json()["curve"])) yl::LogError("TextPlus: curve 不是曲线关键帧列表");
+  if (r.Has("curve") && !curve.Read(r.Raw("curve"))) yl::LogError("TextPlus: curve 不是曲线关键帧列表");
   r.Read("strRegex", strRegex);
   r.Read("isSkipingPoint", isSkipingPoint);
 }

@@ -59,14 +59,14 @@ bool UISlider::InvokeAction(const std::string& action, const std::vector<std::st
   return false;
 }
 
-void UISlider::ReadSettings(yl::SettingsReader& r) {
-  r.Read("minValue", minValue);
-  r.Read("maxValue", maxValue);
-  r.Read("wholeNumbers", wholeNumbers);
-  r.Read("interactable", interactable);
-  r.ReadRef("fillRect", fillRect);
-  r.ReadRef("handleRect", handleRect);
-  r.Read("value", value_);
+void UISlider::DeclareFields(yl::Fields& f) {
+  f.Value("minValue", minValue);
+  f.Value("maxValue", maxValue);
+  f.Value("wholeNumbers", wholeNumbers);
+  f.Value("interactable", interactable);
+  f.Ref("fillRect", fillRect);
+  f.Ref("handleRect", handleRect);
+  f.Value("value", value_);
 }
 
 YL_REGISTER_COMPONENT(UISlider);

@@ -27,7 +27,7 @@ class UISlider : public yl::Component,
   void OnInitializePotentialDrag(yl::PointerEventData& e) override;
   void OnDrag(yl::PointerEventData& e) override;
   void Start() override { UpdateVisuals(); }
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
 
  private:

@@ -94,10 +94,10 @@ bool UITween::InvokeAction(const std::string& action, const std::vector<std::str
 void UITween::ReadSettings(yl::SettingsReader& r) {
   auto ease = [&](const char* key, yl::Ease& e) {
     if (!r.Has(key)) return;
-    if (!ParseEase(r.Json()[key], e)) yl::LogWarn("UITween {}: 无法识别的缓动 {}，保持原值", name(), key);
+    if (!ParseEase(r.Raw(key), e)) yl::LogWarn("UITween {}: 无法识别的缓动 {}，保持原值", name(), key);
   };
   if (r.Has("tweenType")) {
-    const auto& v = r.Json()["tweenType"];
+    const auto& v = r.Raw("tweenType");
     if (v == "Move" || v == 0) tweenType = TweenType::Move;
     else if (v == "Scale" || v == 1) tweenType = TweenType::Scale;
     else if (v == "Rotate" || v == 2) tweenType = TweenType::Rotate;

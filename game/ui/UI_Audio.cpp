@@ -14,30 +14,29 @@ void UI_Audio::Init() {
     if (auto* s = sliderVoice.Get()) s->SetValueWithoutNotify(am->GetVoiceVolume());
   }
   if (auto* cg = cg_UI_SetVolume.Get()) UGUIExtension::SetCanvasGroup(cg, 0.f, false, false);
-  if (bound_) return;
-  bound_ = true;
-  if (auto* s = sliderVolume.Get()) s->onValueChanged.Subscribe([this](float v) { OnChanveVolume(v); }, this);
+  if (!subs_.empty()) return;
+  if (auto* s = sliderVolume.Get()) subs_.push_back(s->onValueChanged.Listen([this](float v) { OnChanveVolume(v); }));
   if (auto* s = sliderEffects.Get())
-    s->onValueChanged.Subscribe([](float v) {
+    subs_.push_back(s->onValueChanged.Listen([](float v) {
       if (auto* a = AudioManager::Ins()) a->SetEffectsVolume(v, false);
-    }, this);
+    }));
   if (auto* s = sliderVoice.Get())
-    s->onValueChanged.Subscribe([](float v) {
+    subs_.push_back(s->onValueChanged.Listen([](float v) {
       if (auto* a = AudioManager::Ins()) a->SetVoiceVolume(v, false);
-    }, this);
-  if (auto* b = btnHide.Get()) b->onClick.Subscribe([this] { Hide(); }, this);
+    }));
+  if (auto* b = btnHide.Get()) subs_.push_back(b->onClick.Listen([this] { Hide(); }));
 }
 
 void UI_Audio::OnChanveVolume(float value) {
   if (auto* am = AudioManager::Ins()) am->SetBgmVolume(uiutil::RoundToEven(value));
 }
 
-void UI_Audio::ShowPanel(bool, Action) {
-  if (auto* cg = cg_UI_SetVolume.Get()) UGUIExtension::DOFade(cg, 1, 0.3f, true);
+void UI_Audio::ShowPanel(bool immediate, Action callback) {
+  FadePanel(cg_UI_SetVolume.Get(), true, 0.3f, immediate, std::move(callback));
 }
 
-void UI_Audio::HidePanel(bool, Action) {
-  if (auto* cg = cg_UI_SetVolume.Get()) UGUIExtension::DOFade(cg, 0, 0.3f, false);
+void UI_Audio::HidePanel(bool immediate, Action callback) {
+  FadePanel(cg_UI_SetVolume.Get(), false, 0.3f, immediate, std::move(callback));
   if (auto* am = AudioManager::Ins()) {
     am->SaveBgmVolume();
     if (auto* s = sliderEffects.Get()) am->SetEffectsVolume(s->value(), true);

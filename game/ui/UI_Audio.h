@@ -21,5 +21,5 @@ class UI_Audio : public UI_PanelBase {
   void ReadSettings(yl::SettingsReader& r) override;
 
  private:
-  bool bound_ = false;
+  std::vector<yl::Subscription> subs_;
 };

@@ -66,17 +66,17 @@ yl::Routine UI_Manager::IEInit() {
     if (auto* g = btnMoreHide->targetGraphic.Get()) g->raycastTarget = false;
   if (IsInitDown()) co_return;
 
-  if (auto* b = m_Button_Shot.Get()) b->onClick.Subscribe([this] { Button_Shot_OnClick(); }, this);
-  if (auto* b = m_Button_More.Get()) b->onClick.Subscribe([this] { Button_More_OnClick(); }, this);
-  if (auto* b = m_Button_PlotReview.Get()) b->onClick.Subscribe([this] { Button_PlotReview_OnClick(); }, this);
-  if (auto* b = m_Button_PicBook.Get()) b->onClick.Subscribe([this] { Button_tuJian_OnClick(); }, this);
-  if (auto* b = m_Button_Volume.Get()) b->onClick.Subscribe([this] { Button_volume_OnClick(); }, this);
-  if (auto* b = m_Button_Back.Get()) b->onClick.Subscribe([this] { Button_OnBack(); }, this);
+  if (auto* b = m_Button_Shot.Get()) buttonSubs_.push_back(b->onClick.Listen([this] { Button_Shot_OnClick(); }));
+  if (auto* b = m_Button_More.Get()) buttonSubs_.push_back(b->onClick.Listen([this] { Button_More_OnClick(); }));
+  if (auto* b = m_Button_PlotReview.Get()) buttonSubs_.push_back(b->onClick.Listen([this] { Button_PlotReview_OnClick(); }));
+  if (auto* b = m_Button_PicBook.Get()) buttonSubs_.push_back(b->onClick.Listen([this] { Button_tuJian_OnClick(); }));
+  if (auto* b = m_Button_Volume.Get()) buttonSubs_.push_back(b->onClick.Listen([this] { Button_volume_OnClick(); }));
+  if (auto* b = m_Button_Back.Get()) buttonSubs_.push_back(b->onClick.Listen([this] { Button_OnBack(); }));
   if (auto* b = btnMoreHide.Get())
-    b->onClick.Subscribe([this] {
+    buttonSubs_.push_back(b->onClick.Listen([this] {
       isExpand = false;
       Expand(false);
-    }, this);
+    }));
   SetIsInitDown(true);
 }
 
@@ -183,33 +183,28 @@ bool UI_Manager::InvokeAction(const std::string& action, const std::vector<std::
   return true;
 }
 
-bool UI_Manager::DriverGet(const std::string& name, std::string& out) const {
-  if (name == "isExpand") out = isExpand ? "true" : "false";
-  else if (name == "IsInitDown") out = IsInitDown() ? "true" : "false";
-  else if (name == "inChapter") out = InChapter() ? "true" : "false";
-  else return false;
-  return true;
-}
-
-void UI_Manager::ReadSettings(yl::SettingsReader& r) {
-  r.ReadRef("ui_Share", ui_Share);
-  r.ReadRef("ui_Audio", ui_Audio);
-  r.ReadRef("ui_PlotReview", ui_PlotReview);
-  r.ReadRef("ui_Tip", ui_Tip);
-  r.ReadRef("ui_Dialogue", ui_Dialogue);
-  r.ReadRef("ui_Handbook", ui_Handbook);
-  r.ReadRef("ui_RedSystem", ui_RedSystem);
-  r.ReadRef("cg_Panel", cg_Panel);
-  r.ReadRef("m_Button_Shot", m_Button_Shot);
-  r.ReadRef("m_Button_More", m_Button_More);
-  r.ReadRef("m_Button_PlotReview", m_Button_PlotReview);
-  r.ReadRef("m_Button_PicBook", m_Button_PicBook);
-  r.ReadRef("m_Button_Volume", m_Button_Volume);
-  r.ReadRef("m_Button_Back", m_Button_Back);
-  r.ReadRef("m_Panel_MoreBtns", m_Panel_MoreBtns);
-  r.ReadRef("cg_Panel_MoreBtns", cg_Panel_MoreBtns);
-  r.ReadRef("btnMoreHide", btnMoreHide);
-  r.Read("backKey", backKey);
+void UI_Manager::DeclareFields(yl::Fields& f) {
+  f.Ref("ui_Share", ui_Share);
+  f.Ref("ui_Audio", ui_Audio);
+  f.Ref("ui_PlotReview", ui_PlotReview);
+  f.Ref("ui_Tip", ui_Tip);
+  f.Ref("ui_Dialogue", ui_Dialogue);
+  f.Ref("ui_Handbook", ui_Handbook);
+  f.Ref("ui_RedSystem", ui_RedSystem);
+  f.Ref("cg_Panel", cg_Panel);
+  f.Ref("m_Button_Shot", m_Button_Shot);
+  f.Ref("m_Button_More", m_Button_More);
+  f.Ref("m_Button_PlotReview", m_Button_PlotReview);
+  f.Ref("m_Button_PicBook", m_Button_PicBook);
+  f.Ref("m_Button_Volume", m_Button_Volume);
+  f.Ref("m_Button_Back", m_Button_Back);
+  f.Ref("m_Panel_MoreBtns", m_Panel_MoreBtns);
+  f.Ref("cg_Panel_MoreBtns", cg_Panel_MoreBtns);
+  f.Ref("btnMoreHide", btnMoreHide);
+  f.Value("backKey", backKey);
+  f.State("isExpand", isExpand)
+      .State("IsInitDown", [this] { return IsInitDown(); })
+      .State("inChapter", [this] { return InChapter(); });
 }
 
 YL_REGISTER_COMPONENT(UI_Manager);

@@ -10,7 +10,7 @@
 #include "game/ui/ButtonPlus.h"
 #include "game/ui/UI_PanelBase.h"
 
-class UI_Manager : public yl::Component, public yl::IDriverQueryable {
+class UI_Manager : public yl::Component {
  public:
   virtual bool IsInitDown() const { return isInitDown_; }
   virtual void SetIsInitDown(bool on) { isInitDown_ = on; }
@@ -58,13 +58,13 @@ class UI_Manager : public yl::Component, public yl::IDriverQueryable {
   void Awake() override;
   void Update() override;
   void OnDestroy() override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
-  bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
   yl::Routine IEInit();
   bool isInitDown_ = false;
   yl::RoutineId initRoutine_ = 0;
   bool shown_ = false;
+  std::vector<yl::Subscription> buttonSubs_;
 };

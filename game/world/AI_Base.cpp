@@ -56,11 +56,9 @@ void AIRandomPosition::OnStart() {
   else skeletonAnimation = GetComponent<yl::SkeletonAnimation>();
   RandowmNewPos();
   yl::Ref<AIRandomPosition> self(this);
-  OnCharToObjectEvent.Subscribe(
-      [self] {
-        if (auto* s = self.Get()) s->ResetNewPos();
-      },
-      this);
+  backSub_ = OnCharToObjectEvent.Listen([self] {
+    if (auto* s = self.Get()) s->ResetNewPos();
+  });
 }
 
 void AIRandomPosition::ResetNewPos() {

@@ -80,6 +80,9 @@ class AIRandomPosition : public AI_Base {
 
  protected:
   void OnStart() override;
+
+ private:
+  yl::Subscription backSub_;
 };
 
 class AI_lv_ma : public AI_Base {

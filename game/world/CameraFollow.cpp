@@ -1,4 +1,5 @@
 #include "game/world/CameraFollow.h"
+#include "game/world/SceneUniversalMgr.h"
 
 #include <cmath>
 
@@ -16,18 +17,18 @@ YL_REGISTER_COMPONENT(CameraParallax);
 
 // ---- CameraFollow ----
 
-void CameraFollow::ReadSettings(yl::SettingsReader& r) {
-  r.Read("isFollow", isFollow);
-  r.Read("offsetX", offsetX);
-  r.Read("isFollowY", isFollowY);
-  r.ReadRef("camera", camera);
-  r.ReadRef("followTarget", followTarget);
-  r.Read("movelerpSpeed", movelerpSpeed);
-  r.ReadRef("boundsLeftPos", boundsLeftPos);
-  r.ReadRef("boundsRightPos", boundsRightPos);
-  r.ReadRef("clampLeftPos", clampLeftPos);
-  r.ReadRef("ClampRightPos", ClampRightPos);
-  r.Read("isFixedUpdateFollow", isFixedUpdateFollow);
+void CameraFollow::DeclareFields(yl::Fields& f) {
+  f.Value("isFollow", isFollow);
+  f.Value("offsetX", offsetX);
+  f.Value("isFollowY", isFollowY);
+  f.Ref("camera", camera);
+  f.Ref("followTarget", followTarget);
+  f.Value("movelerpSpeed", movelerpSpeed);
+  f.Ref("boundsLeftPos", boundsLeftPos);
+  f.Ref("boundsRightPos", boundsRightPos);
+  f.Ref("clampLeftPos", clampLeftPos);
+  f.Ref("ClampRightPos", ClampRightPos);
+  f.Value("isFixedUpdateFollow", isFixedUpdateFollow);
 }
 
 yl::Transform* CameraFollow::CamTransform() const {
@@ -130,11 +131,11 @@ bool CameraFollow::DriverGet(const std::string& name, std::string& out) const {
 
 // ---- CameraAdjustor ----
 
-void CameraAdjustor::ReadSettings(yl::SettingsReader& r) {
-  r.ReadRef("currCamera", currCamera);
-  r.Read("isFixed", isFixed);
-  r.Read("designResolution", designResolution);
-  r.Read("fixedOrthographicSize", fixedOrthographicSize);
+void CameraAdjustor::DeclareFields(yl::Fields& f) {
+  f.Ref("currCamera", currCamera);
+  f.Value("isFixed", isFixed);
+  f.Value("designResolution", designResolution);
+  f.Value("fixedOrthographicSize", fixedOrthographicSize);
 }
 
 yl::Camera* CameraAdjustor::CurrCamera() {
@@ -184,14 +185,15 @@ void CameraAdjustor::SetMatch(float width, float height) {
 
 // ---- CameraLensForScene ----
 
-void CameraLensForScene::ReadSettings(yl::SettingsReader& r) {
-  r.Read("moveSpeedRatio", moveSpeedRatio);
-  r.ReadRef("camera_Follow", camera_Follow);
-  r.Read("IsPlayFixedUpdate", IsPlayFixedUpdate);
+void CameraLensForScene::DeclareFields(yl::Fields& f) {
+  f.Value("moveSpeedRatio", moveSpeedRatio);
+  f.Ref("camera_Follow", camera_Follow);
+  f.Value("IsPlayFixedUpdate", IsPlayFixedUpdate);
 }
 
 void CameraLensForScene::Start() {
-  if (!camera_Follow) camera_Follow = yl::FindObjectOfType<CameraFollow>();
+  if (!camera_Follow)
+    if (auto* s = SceneUniversalMgr::Ins()) camera_Follow = s->cameraFollow;
   if (auto* cf = camera_Follow.Get()) baseCameraPos = cf->CurrentMainCameraPos();
   basePos = transform()->position();
   RegisterFixedUpdate();
@@ -211,10 +213,9 @@ void CameraParallax::ReadSettings(yl::SettingsReader& r) {
   r.ReadRef("mainCamera", mainCamera);
   r.Read("smoothTime", smoothTime);
   r.Read("IsPlayUpdate", IsPlayUpdate);
-  if (r.Has("parallaxDatas") && r.Json()["parallaxDatas"].is_array()) {
+  if (r.Has("parallaxDatas")) {
     parallaxDatas.clear();
-    for (auto& item : r.Json()["parallaxDatas"]) {
-      yl::SettingsReader sub(item, r.Context());
+    for (auto& sub : r.Items("parallaxDatas")) {
       ParallaxData d;
       sub.Read("speedRatio", d.speedRatio);
       sub.Read("isFlip", d.isFlip);

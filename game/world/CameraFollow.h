@@ -34,7 +34,7 @@ class CameraFollow : public yl::Component, public yl::IDriverQueryable {
   void SetFollowType(bool isFixedUpdate) { isFixedUpdateFollow = isFixedUpdate; }
   void DoShakeCamera();
 
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   void Start() override;
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
   bool DriverGet(const std::string& name, std::string& out) const override;
@@ -59,7 +59,7 @@ class CameraAdjustor : public yl::Component {
   yl::Camera* CurrCamera();
   void SetMatch(float width, float height);
 
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   void Awake() override;
 };
 
@@ -70,7 +70,7 @@ class CameraLensForScene : public yl::Component, public IGameFixedUpdateHandler 
   yl::Vec3 baseCameraPos, basePos;
 
   void OnFixedUpdate(float dt) override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   void Start() override;
   void OnDestroy() override { UnRegisterFixedUpdate(); }
 };

@@ -7,10 +7,10 @@
 
 YL_REGISTER_COMPONENT(FullScreenInputMoudel);
 
-void FullScreenInputMoudel::ReadSettings(yl::SettingsReader& r) {
-  r.ReadRef("touchFX", touchFX);
-  r.ReadRef("customPointerClick", customPointerClick);
-  r.Read("disableInput", disableInput);
+void FullScreenInputMoudel::DeclareFields(yl::Fields& f) {
+  f.Ref("touchFX", touchFX);
+  f.Ref("customPointerClick", customPointerClick);
+  f.Value("disableInput", disableInput);
 }
 
 void FullScreenInputMoudel::Awake() {
@@ -18,11 +18,11 @@ void FullScreenInputMoudel::Awake() {
   if (touchFX) touchFXRectTrans = yl::Ref<yl::RectTransform>(touchFX->GetComponent<yl::RectTransform>());
   if (!customPointerClick) customPointerClick = yl::Ref<UICustomPointerClick>(GetComponent<UICustomPointerClick>());
   if (customPointerClick)
-    customPointerClick->OnCustomPointerClick.Subscribe([this](yl::PointerEventData& e) { OnTap(e); }, this);
+    clickSub_ = customPointerClick->OnCustomPointerClick.Listen([this](yl::PointerEventData& e) { OnTap(e); });
 }
 
 void FullScreenInputMoudel::OnDestroy() {
-  if (customPointerClick) customPointerClick->OnCustomPointerClick.UnsubscribeOwner(this);
+  clickSub_.Reset();
 }
 
 void FullScreenInputMoudel::OnTap(yl::PointerEventData& e) {

@@ -23,9 +23,10 @@ class FullScreenInputMoudel : public yl::Component, public yl::IPointerClickHand
   void OnDrop(yl::PointerEventData& e) override;
   void Awake() override;
   void OnDestroy() override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
 
  private:
+  yl::Subscription clickSub_;
   void OnTap(yl::PointerEventData& e);
   int ripples_ = 0;
 };

@@ -352,10 +352,10 @@ void Interactable_DropObject::ReadSettings(yl::SettingsReader& r) {
   r.Read("dropStrs", dropStrs);
   r.Read("isDropEndHideGo", isDropEndHideGo);
   r.Read("isAddAudios", isAddAudios);
-  if (r.Has("dropAudioClips") && r.Json()["dropAudioClips"].is_array()) {
+  if (r.Has("dropAudioClips") && r.Raw("dropAudioClips").is_array()) {
     dropAudioClips.clear();
     // Kept index for index with dropStrs: a missing clip leaves a hole, not a shift.
-    for (auto& v : r.Json()["dropAudioClips"])
+    for (auto& v : r.Raw("dropAudioClips"))
       dropAudioClips.push_back(v.is_string() ? yl::Audio::LoadClip(v.get<std::string>()) : nullptr);
   }
   r.Read("isDestoryTip", isDestoryTip);

@@ -4,10 +4,10 @@
 
 YL_REGISTER_COMPONENT(JoyStick);
 
-void JoyStick::ReadSettings(yl::SettingsReader& r) {
-  r.Read("maxDis", maxDis);
-  r.ReadRef("childRectTrans", childRectTrans);
-  r.ReadRef("cg", cg);
+void JoyStick::DeclareFields(yl::Fields& f) {
+  f.Value("maxDis", maxDis);
+  f.Ref("childRectTrans", childRectTrans);
+  f.Ref("cg", cg);
 }
 
 void JoyStick::Awake() {

@@ -24,7 +24,7 @@ class JoyStick : public yl::Component {
   void OnEndDrag(yl::PointerEventData& e);
 
   void Awake() override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
 
  private:
   bool isShow_ = false;

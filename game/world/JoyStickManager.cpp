@@ -19,13 +19,13 @@ bool JoyStickManager::UsesTouchJoystick() {
   return !DeviceUtility::IsStandalone || o.touch || o.platform == "phone";
 }
 
-void JoyStickManager::ReadSettings(yl::SettingsReader& r) {
-  r.ReadRef("joyStick", joyStick);
-  r.Read("isInteractable", isInteractable);
-  r.Read("regionSize", regionSize);
-  r.Read("horizontalAxis", horizontalAxis);
-  r.Read("desktopLeftKeys", desktopLeftKeys);
-  r.Read("desktopRightKeys", desktopRightKeys);
+void JoyStickManager::DeclareFields(yl::Fields& f) {
+  f.Ref("joyStick", joyStick);
+  f.Value("isInteractable", isInteractable);
+  f.Value("regionSize", regionSize);
+  f.Value("horizontalAxis", horizontalAxis);
+  f.Value("desktopLeftKeys", desktopLeftKeys);
+  f.Value("desktopRightKeys", desktopRightKeys);
 }
 
 void JoyStickManager::DefineDesktopAxis() const {

@@ -37,7 +37,7 @@ class JoyStickManager : public yl::Component, public yl::IDriverQueryable {
   void Start() override;
   void Update() override;
   void OnDestroy() override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:

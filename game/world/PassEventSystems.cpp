@@ -54,19 +54,19 @@ void PassEventSystems::OnDrop(yl::PointerEventData& e) {
 
 // ---- UITouchPass ----
 
-void UITouchPass::ReadSettings(yl::SettingsReader& r) {
-  r.Read("passAll", passAll);
-  r.Read("passClick", passClick);
-  r.Read("passDown", passDown);
-  r.Read("passUp", passUp);
-  r.Read("passEnter", passEnter);
-  r.Read("passSelect", passSelect);
-  r.Read("passDeselect", passDeselect);
-  r.Read("passSubmit", passSubmit);
-  r.Read("passMove", passMove);
-  r.Read("passDrag", passDrag);
-  r.Read("passScroll", passScroll);
-  r.Read("passDrop", passDrop);
+void UITouchPass::DeclareFields(yl::Fields& f) {
+  f.Value("passAll", passAll);
+  f.Value("passClick", passClick);
+  f.Value("passDown", passDown);
+  f.Value("passUp", passUp);
+  f.Value("passEnter", passEnter);
+  f.Value("passSelect", passSelect);
+  f.Value("passDeselect", passDeselect);
+  f.Value("passSubmit", passSubmit);
+  f.Value("passMove", passMove);
+  f.Value("passDrag", passDrag);
+  f.Value("passScroll", passScroll);
+  f.Value("passDrop", passDrop);
 }
 
 template <class Kind>

@@ -62,7 +62,7 @@ class UITouchPass : public yl::Component,
   void OnDrag(yl::PointerEventData& e) override;
   void OnEndDrag(yl::PointerEventData& e) override;
   void OnScroll(yl::PointerEventData& e) override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
 
  private:
   template <class Kind>

@@ -68,20 +68,18 @@ void PlayerCtrl::OnStart() {
   if (auto* mgr = joyStickMgr.Get()) joyStick = mgr->joyStick;
   if (auto* js = joyStick.Get()) {
     yl::Ref<PlayerCtrl> self(this);
-    js->OnHideJoyStickEvent.Subscribe(
-        [self] {
-          auto* p = self.Get();
-          if (!p) return;
-          if (auto* sk = p->skelAnimation.Get()) sk->SetTimeScale(1);
-          p->SetIsMove(false);
-        },
-        this);
+    hideStickSub_ = js->OnHideJoyStickEvent.Listen([self] {
+      auto* p = self.Get();
+      if (!p) return;
+      if (auto* sk = p->skelAnimation.Get()) sk->SetTimeScale(1);
+      p->SetIsMove(false);
+    });
   }
 }
 
 void PlayerCtrl::OnDestroyed() {
   RoleTalkBase::OnDestroyed();
-  if (auto* js = joyStick.Get()) js->OnHideJoyStickEvent.UnsubscribeOwner(this);
+  hideStickSub_.Reset();
   UnRegisterFixedUpdate();
   if (twAudiosource) twAudiosource->Kill();
 }

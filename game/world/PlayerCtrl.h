@@ -92,6 +92,7 @@ class PlayerCtrl : public RoleTalkBase,
   void OnDestroyed() override;
 
  private:
+  yl::Subscription hideStickSub_;
   yl::Routine ForceMove(yl::Vec2 target, std::function<void()> callback);
   bool isGetCandel_ = false, isMove_ = false, isIgnoreObstacle_ = false;
   yl::RoutineId forceMoveId_ = 0;

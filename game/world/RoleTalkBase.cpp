@@ -74,21 +74,15 @@ void RoleTalkBase::OnStart() {
 
 void RoleTalkBase::ListenCompletion() {
   auto* sk = skelAnimation.Get();
-  if (!sk || !sk->state() || completeSub_ >= 0) return;
-  listened_ = sk->state();
+  if (!sk || !sk->state() || completeSub_) return;
   yl::Ref<RoleTalkBase> self(this);
-  completeSub_ = listened_->complete.Subscribe(
-      [self](yl::TrackEntry& e) {
-        if (auto* s = self.Get()) s->State_Complete(e);
-      },
-      this);
+  completeSub_ = sk->state()->complete.Listen([self](yl::TrackEntry& e) {
+    if (auto* s = self.Get()) s->State_Complete(e);
+  });
 }
 
 void RoleTalkBase::StopListening() {
-  if (completeSub_ >= 0 && listened_ && skelAnimation && skelAnimation->state() == listened_)
-    listened_->complete.Unsubscribe(completeSub_);
-  completeSub_ = -1;
-  listened_ = nullptr;
+  completeSub_.Reset();
 }
 
 void RoleTalkBase::RegisterFSM(const std::vector<std::string>& names, bool loop) {

@@ -57,6 +57,5 @@ class RoleTalkBase : public yl::Component, public ITalkable {
   void StopListening();
 
  private:
-  int completeSub_ = -1;
-  yl::AnimationState* listened_ = nullptr;
+  yl::Subscription completeSub_;
 };

@@ -29,8 +29,8 @@ void SceneUniversalMgr::ReadSettings(yl::SettingsReader& r) {
   r.Read("fx_effectTemplate", fx_effectTemplate);
   r.ReadRefs("groundCollider2D", groundCollider2D);
   r.ReadRef("flyTarget", flyTarget);
-  if (r.Has("ignoreLayerPairs") && r.Json()["ignoreLayerPairs"].is_array())
-    for (auto& p : r.Json()["ignoreLayerPairs"])
+  if (r.Has("ignoreLayerPairs") && r.Raw("ignoreLayerPairs").is_array())
+    for (auto& p : r.Raw("ignoreLayerPairs"))
       if (p.is_array() && p.size() == 2 && p[0].is_string() && p[1].is_string())
         ignoreLayerPairs.emplace_back(p[0].get<std::string>(), p[1].get<std::string>());
 }

@@ -22,6 +22,7 @@ class JoyStickManager;
 
 class SceneUniversalMgr : public MonoSingleton<SceneUniversalMgr>, public yl::IDriverQueryable {
  public:
+  static constexpr bool kSceneService = true;
   // Scene settings.
   yl::Ref<yl::Canvas> sceneCanvas;
   yl::Ref<CameraFollow> cameraFollow;

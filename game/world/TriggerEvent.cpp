@@ -10,7 +10,6 @@
 
 YL_REGISTER_COMPONENT(TriggerEvent);
 YL_REGISTER_COMPONENT(MiscTriggerOrCollision);
-YL_REGISTER_COMPONENT(TriggerToReborn);
 
 // ---- TriggerEvent ----
 
@@ -29,7 +28,6 @@ void TriggerEvent::ReadSettings(yl::SettingsReader& r) {
 void TriggerEvent::Start() {
   if (!playerCtrl)
     if (auto* m = SceneUniversalMgr::Ins()) playerCtrl = m->playerCtrl;
-  if (!playerCtrl) playerCtrl = yl::FindObjectOfType<PlayerCtrl>();
 }
 
 yl::Collider2D* TriggerEvent::Collider2d() {
@@ -155,31 +153,4 @@ void MiscTriggerOrCollision::OnCollisionStay2D(const yl::Collision2D& c) {
 }
 void MiscTriggerOrCollision::OnCollisionExit2D(const yl::Collision2D& c) {
   Relay(isTouchExit, c.gameObject, [&] { OnTouchExitEvent.Invoke(c); });
-}
-
-// ---- TriggerToReborn ----
-
-void TriggerToReborn::ReadSettings(yl::SettingsReader& r) {
-  r.ReadRef("backPos", backPos);
-  r.Read("isIgnorePlayerAchienement", isIgnorePlayerAchienement);
-  r.ReadRefs("ignoreGos", ignoreGos);
-}
-
-void TriggerToReborn::OnTriggerEnter2D(yl::Collider2D* other) {
-  if (!other) return;
-  yl::GameObject* go = other->gameObject();
-  for (auto& g : ignoreGos)
-    if (g.Get() == go) return;
-  yl::Transform* t = other->transform();
-  float x = backPos ? backPos->position().x : t->position().x;
-  t->SetPosition({x, 8, 0});
-  auto* hero = go->GetComponent<PlayerCtrl>();
-  if (!hero) return;
-  yl::Vec3 e = t->localEulerAngles();
-  t->SetLocalEulerAngles({e.x, e.y, 0});
-  if (isIgnorePlayerAchienement || !fallAchievementProgress) return;
-  std::optional<int> p = fallAchievementProgress();
-  if (!p) return;
-  LLog::Log(fmt::format("[玩家掉落成就]:{0}", *p + 1));
-  if (setFallAchievementProgress) setFallAchievementProgress(*p + 1);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Zones that report the hero coming in from an accepted side, filtered relays of overlap and
-// contact notifications, and the fall-out zone below a level.
+// contact notifications. The fall-out zone below a level is TriggerToReborn.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -75,18 +75,4 @@ class MiscTriggerOrCollision : public yl::Component, public yl::ICollisionHandle
  private:
   void Relay(bool on, const yl::GameObject* other, const std::function<void()>& raise);
   yl::Ref<yl::Collider2D> collider2d_;
-};
-
-class TriggerToReborn : public yl::Component, public yl::ICollisionHandler2D {
- public:
-  yl::Ref<yl::Transform> backPos;
-  bool isIgnorePlayerAchienement = false;
-  std::vector<yl::Ref<yl::GameObject>> ignoreGos;
-
-  // The achievement pages plug in here: the hero's fall count (none once unlocked) and its update.
-  static inline std::function<std::optional<int>()> fallAchievementProgress;
-  static inline std::function<void(int)> setFallAchievementProgress;
-
-  void OnTriggerEnter2D(yl::Collider2D* other) override;
-  void ReadSettings(yl::SettingsReader& r) override;
 };

@@ -5,9 +5,9 @@
 
 YL_REGISTER_COMPONENT(UICustomPointerClick);
 
-void UICustomPointerClick::ReadSettings(yl::SettingsReader& r) {
-  r.Read("clickLimit_Timer", clickLimit_Timer);
-  r.Read("offset_Pos", offset_Pos);
+void UICustomPointerClick::DeclareFields(yl::Fields& f) {
+  f.Value("clickLimit_Timer", clickLimit_Timer);
+  f.Value("offset_Pos", offset_Pos);
 }
 
 void UICustomPointerClick::OnPointerDown(yl::PointerEventData& e) {

@@ -14,5 +14,5 @@ class UICustomPointerClick : public yl::Component, public yl::IPointerDownHandle
 
   void OnPointerDown(yl::PointerEventData& e) override;
   void OnPointerUp(yl::PointerEventData& e) override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
 };

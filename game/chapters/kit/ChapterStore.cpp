@@ -234,15 +234,15 @@ void ChapterStore::Awake() { values_ = initial; }
 
 void ChapterStore::ReadSettings(yl::SettingsReader& r) {
   if (!r.Has("initial")) return;
-  const auto& j = r.Json()["initial"];
+  const auto& j = r.Raw("initial");
   if (!j.is_object()) {
-    yl::LogError("{}: ChapterStore: \"initial\" maps names to whole numbers", r.Context().source);
+    r.Error("initial", "maps names to whole numbers");
     return;
   }
   for (auto& [k, v] : j.items()) {
     if (v.is_boolean()) initial[k] = v.get<bool>() ? 1 : 0;
     else if (v.is_number_integer()) initial[k] = v.get<int>();
-    else yl::LogError("{}: ChapterStore: \"initial\": {} is not a whole number", r.Context().source, k);
+    else r.Error("initial", k + " is not a whole number");
   }
 }
 
@@ -284,7 +284,7 @@ void ChapterGate::ReadSettings(yl::SettingsReader& r) {
   onFalse.Read(r, "onFalse");
   std::string err;
   cond_ = kit::StoreCondition::Parse(condition, err);
-  if (!err.empty()) yl::LogError("{}: ChapterGate {}: condition {}", r.Context().source, name(), err);
+  if (!err.empty()) r.Error("condition", err);
 }
 
 void ChapterGate::Start() {

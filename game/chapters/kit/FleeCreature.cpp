@@ -36,8 +36,8 @@ void FleeCreature::ReadSettings(yl::SettingsReader& r) {
   r.Read("speed", speed);
   r.Read("speeds", speeds);
   r.Read("duration", duration);
-  if (r.Has("ease") && !UITween::ParseEase(r.Json()["ease"], ease))
-    yl::LogError("{}: FleeCreature {}: unknown ease", r.Context().source, name());
+  if (r.Has("ease") && !UITween::ParseEase(r.Raw("ease"), ease))
+    r.Error("ease", "unknown ease");
   r.Read("startDelay", startDelay);
   r.Read("runAnimation", runAnimation);
   r.Read("animationSpeed", animationSpeed);

@@ -50,7 +50,7 @@ void LightStates::ReadSettings(yl::SettingsReader& r) {
     }
   }
   if (!initial.empty() && !states.contains(initial))
-    yl::LogError("{}: LightStates {}: initial state \"{}\" is not one of its states", r.Context().source, name(), initial);
+    r.Error("initial", "state \"" + initial + "\" is not one of its states");
 }
 
 bool LightStates::InvokeAction(const std::string& action, const std::vector<std::string>& args) {

@@ -18,9 +18,9 @@ namespace kit {
 
 void ReadEase(const yl::SettingsReader& r, const char* key, yl::Ease& e, const std::string& owner) {
   if (!r.Has(key)) return;
-  const auto& v = r.Json()[key];
+  const auto& v = r.Raw(key);
   if (!v.is_string() || !yl::EaseByName(v.get<std::string>(), e))
-    yl::LogError("{}: {}: \"{}\" is not an easing name", r.Context().source, owner, key);
+    r.Error(key, "not an easing name (" + owner + ")");
 }
 
 yl::TweenPtr PunchPosition(yl::Transform* t, yl::Vec3 punch, float duration, int vibrato, float elasticity) {

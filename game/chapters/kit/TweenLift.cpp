@@ -11,7 +11,7 @@ YL_REGISTER_COMPONENT(TweenLift);
 
 bool TweenLift::ReadStop(const yl::SettingsReader& r, Stop& s) {
   if (!r.Read("name", s.name) || s.name.empty()) {
-    yl::LogError("{}: TweenLift {}: every stop needs a \"name\"", r.Context().source, name());
+    r.Error("name", "every stop needs a \"name\"");
     return false;
   }
   float v = 0;
@@ -22,8 +22,8 @@ bool TweenLift::ReadStop(const yl::SettingsReader& r, Stop& s) {
   r.Read("duration", s.duration);
   r.ReadRef("durationOf", s.durationOf);
   r.Read("delay", s.delay);
-  if (r.Has("ease") && !UITween::ParseEase(r.Json()["ease"], s.ease))
-    yl::LogError("{}: TweenLift {}: stop \"{}\" has an unknown ease", r.Context().source, name(), s.name);
+  if (r.Has("ease") && !UITween::ParseEase(r.Raw("ease"), s.ease))
+    r.Error("ease", "stop \"" + s.name + "\" has an unknown ease");
   s.onDepart.Read(r, "onDepart");
   s.onArrive.Read(r, "onArrive");
   return true;
@@ -46,7 +46,7 @@ void TweenLift::ReadSettings(yl::SettingsReader& r) {
   onStopReached.Read(r, "onStopReached");
   onRideEnd.Read(r, "onRideEnd");
   for (auto& n : route)
-    if (!FindStop(n)) yl::LogError("{}: TweenLift {}: route names the unknown stop \"{}\"", r.Context().source, name(), n);
+    if (!FindStop(n)) r.Error("route", "names the unknown stop \"" + n + "\"");
 }
 
 const TweenLift::Stop* TweenLift::FindStop(const std::string& stopName) const {

@@ -349,3 +349,53 @@ TEST(TimelineFile, BadTimelinesNameTheirFault) {
 }
 
 }  // namespace
+
+namespace {
+struct Host : Component {};
+}  // namespace
+
+TEST_F(AnimSceneTest, TrackDoneWaitsForTheEntryToCompleteOrEnd) {
+  Load(R"({"objects": [{"name": "walker", "components": [
+      {"type": "SkeletonAnimation", "skeletonData": "walker", "animation": "idle"}]}]})");
+  auto* host = GameObject::Create("host")->AddComponent<Host>();
+  struct Case {
+    const char* name;
+    const char* animation;  // talk: 0.4 s, run: 0.5 s
+    bool loop;
+    std::function<void(SkeletonAnimation*)> meddle;  // after 6 frames
+    bool completed;
+    int frames;  // until the routine went on
+  };
+  std::vector<Case> cases = {
+      {"one-shot to its end", "talk", false, nullptr, true, 24},
+      {"a loop's current round", "run", true, nullptr, true, 30},
+      {"replaced first", "talk", false, [](SkeletonAnimation* s) { s->SetAnimation(0, "idle", true); }, false, 7},
+      {"puppet gone", "talk", false, [](SkeletonAnimation* s) { Destroy(s->gameObject()); }, false, 8},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* sa = Find<SkeletonAnimation>("walker");
+    if (!sa) {
+      Load(R"({"objects": [{"name": "walker", "components": [{"type": "SkeletonAnimation", "skeletonData": "walker"}]}]})");
+      host = GameObject::Create("host")->AddComponent<Host>();
+      sa = Find<SkeletonAnimation>("walker");
+    }
+    ASSERT_TRUE(sa);
+    int result = -1, frames = 0;
+    auto waiter = [](TrackEntryPtr e, int& result) -> Routine { result = co_await Done(std::move(e)) ? 1 : 0; };
+    StartRoutine(host, waiter(sa->SetAnimation(0, c.animation, c.loop), result));
+    while (result < 0 && frames < 120) {
+      Step();
+      ++frames;
+      if (frames == 6 && c.meddle) c.meddle(sa);
+    }
+    EXPECT_EQ(result, c.completed ? 1 : 0);
+    EXPECT_NEAR(frames, c.frames, 1);
+  }
+  // An unknown animation gives no entry: nothing to wait for.
+  int result = -1;
+  auto waiter = [](TrackEntryPtr e, int& result) -> Routine { result = co_await Done(std::move(e)) ? 1 : 0; };
+  StartRoutine(host, waiter(nullptr, result));
+  Step();
+  EXPECT_EQ(result, 0);
+}

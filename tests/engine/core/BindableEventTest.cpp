@@ -39,14 +39,16 @@ const bool kHoldKind = [] {
 
 class BoundListTest : public CoreTest {
  protected:
-  void Build(const std::string& steps) {
+  // `clean`: whether the list loads without a content error (a faulty entry fails the load).
+  void Build(const std::string& steps, bool clean = true) {
     g_held.clear();
     if (raiser) DestroyImmediate(raiser->gameObject());
     if (rec) DestroyImmediate(rec->gameObject());
-    ASSERT_TRUE(SceneLoader::LoadText(R"({"objects":[
+    ASSERT_EQ(SceneLoader::LoadText(R"({"objects":[
         {"id":"r","name":"R","components":[{"type":"Raiser","onRaise":)" + steps + R"(}]},
         {"id":"c","name":"C","components":[{"type":"Recorder"}]}]})",
-                                      World::Get().ActiveScene(), "list.json"));
+                                    World::Get().ActiveScene(), "list.json"),
+              clean);
     raiser = World::Get().Find("R")->GetComponent<Raiser>();
     rec = World::Get().Find("C")->GetComponent<Recorder>();
   }
@@ -139,7 +141,7 @@ TEST_F(BoundListTest, EntriesThatCannotRunAreLoadErrors) {
                         Case{R"({"target":"c","action":"Note","arg":["x"]})", "unknown key \"arg\""},
                         Case{R"({"wait":1,"then":2})", "unknown key \"then\""}}) {
     errors.clear();
-    Build(std::string("[") + c.step + R"(,{"target":"c","action":"Note","args":["ok"]}])");
+    Build(std::string("[") + c.step + R"(,{"target":"c","action":"Note","args":["ok"]}])", false);
     ASSERT_EQ(errors.size(), 1u) << c.step;
     EXPECT_NE(errors[0].find(c.says), std::string::npos) << errors[0];
     raiser->onRaise.Invoke("x");

@@ -204,9 +204,9 @@ TEST_F(CoreTest, BadSceneFilesLogAndBuildNothing) {
     ASSERT_FALSE(errors.empty()) << c.why;
     EXPECT_NE(errors[0].find("bad.json"), std::string::npos) << c.why;
   }
-  // Unknown types and unresolved references are reported but the rest of the file loads.
+  // Unknown types and unresolved references fail the load, but the rest of the file is built.
   errors.clear();
-  EXPECT_TRUE(SceneLoader::LoadText(
+  EXPECT_FALSE(SceneLoader::LoadText(
       R"({"objects":[{"name":"ok","components":[{"type":"NoSuchThing"},{"type":"Linker","target":"ghost"}]}]})",
       World::Get().ActiveScene(), "partial.json"));
   EXPECT_NE(World::Get().Find("ok"), nullptr);
@@ -273,7 +273,7 @@ YL_REGISTER_COMPONENT(Wired);
 }  // namespace
 
 TEST_F(CoreTest, BindableEventsCallWiredActionsInOrder) {
-  ASSERT_TRUE(SceneLoader::LoadText(R"({"objects":[
+  ASSERT_FALSE(SceneLoader::LoadText(R"({"objects":[
       {"id":"w","name":"W","components":[{"type":"Wired","onHit":[
          {"target":"c","action":"Count"},
          {"target":"c","component":"Counter","action":"Count","args":["fixed"]},

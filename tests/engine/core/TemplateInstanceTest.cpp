@@ -150,13 +150,14 @@ TEST_F(TemplateInstanceTest, WhatCannotBeAppliedIsReportedWithFileObjectAndKey) 
       // The scene has an "arm" of its own: the template's "target": "arm" of a merged component
       // would silently point at it.
       {R"({"id":"arm","name":"OtherArm"},{"template":"rig","name":"R","components":[{"type":"Tunable","speed":2}]})",
-       {"s.json", "R", "Tunable.target", "arm"}},
+       {"s.json", "R", "Tunable: \"target\"", "arm"}},
   };
   for (auto& c : cases) {
     errors.clear();
     WriteFile("scenes/s.json", std::string(R"({"objects":[)") + c.entry + "]}");
-    ASSERT_TRUE(World::Get().LoadSceneNow("s")) << c.entry;
-    ASSERT_EQ(errors.size(), 1u) << c.entry;
+    EXPECT_FALSE(World::Get().LoadSceneNow("s")) << c.entry;
+    // The one error line, and the scene's own line that it did not load clean.
+    ASSERT_EQ(errors.size(), 2u) << c.entry;
     for (const char* w : c.want) EXPECT_NE(errors[0].find(w), std::string::npos) << errors[0] << " lacks " << w;
     EXPECT_NE(World::Get().Find("R/Arm"), nullptr) << "the rest of the instance is built";
   }

@@ -1,10 +1,21 @@
 #include "tests/game/chapters/ChapterFixture.h"
 
+#include "game/dialogue/UI_Tip.h"
+
 namespace {
 
 constexpr int kFrames15 = 90;  // the exit fade, 1.5 s
 
 class ChapterExitTest : public ChapterTest {};
+
+// Every write of the save reports its upload once: sent, copied to the local cloud folder, or not
+// possible without an SDK manager.
+int SaveWrites(LogCapture& log) {
+  int n = 0;
+  for (auto& [type, line] : log.lines)
+    n += line.find("存档未上传") != std::string::npos || line.find("上传存档") != std::string::npos;
+  return n;
+}
 
 // Finishing records the chapter at once (before the fade), raises the furthest chapter only
 // upwards, and leaves for stage selection when the fade is over.
@@ -23,25 +34,17 @@ TEST_F(ChapterExitTest, FinishingRecordsTheChapterAndGoesToStageSelection) {
       {"the last chapter unlocks it", 5, 4, 5, 5, true},
       {"already unlocked stays as it was", 6, 5, 5, 5, true},
   };
-  // Through the achievement page's report, and straight on the record when nobody installed one.
-  const auto installed = SceneManagerBase::setAchievementData;
-  ASSERT_TRUE(installed) << "the chapters install their report";
-  struct Restore {
-    decltype(installed)& f;
-    ~Restore() { SceneManagerBase::setAchievementData = f; }
-  } restore{installed};
-  for (bool viaReport : {true, false})
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.name << (viaReport ? "" : ", no report installed"));
+    SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    SceneManagerBase::setAchievementData = viaReport ? installed : nullptr;
     GameData before = ChapterRecord(c.progress, c.target);
     if (c.progress == c.target) before.list_achievements[5].index = 1;  // 106, unlocked first
     Boot(before);
     Chapter({{"stageIndex", c.stageIndex}});
     RunOpening();
 
+    LogCapture log;
     ch->LoadNextScene();
     EXPECT_TRUE(ch->IsQuitting());
     EXPECT_FALSE(InputOn());
@@ -62,6 +65,7 @@ TEST_F(ChapterExitTest, FinishingRecordsTheChapterAndGoesToStageSelection) {
         if (x.ID == 106) x = {};
     EXPECT_EQ(rest, orig);
     EXPECT_EQ(dm->GameData, disk) << "the live record is the one on disk";
+    EXPECT_EQ(SaveWrites(log), 1) << "one write and one upload per finish";
 
     Step(kFrames15 - 3);
     EXPECT_FALSE(AtStageSelect()) << "left before the fade covered the screen";
@@ -180,6 +184,39 @@ TEST_F(ChapterExitTest, ARestartReloadsTheChapterOnceAndWritesNothing) {
   ui->OnBackClickEvent.Invoke();
   Step(kFrames15 + 5);
   EXPECT_TRUE(AtStageSelect());
+}
+
+// The tip panel lives on with the UI root: a restarted attempt starts without the hints, the
+// withdrawn ids and the revealed solutions of the one before.
+TEST_F(ChapterExitTest, ARestartStartsWithoutTheLastAttemptsHints) {
+  Boot(ChapterRecord(3, 20));
+  yl::GameObject* go = yl::GameObject::Create("Tip");
+  go->transform()->SetParent(ui->transform());
+  auto* tip = go->AddComponent<UI_Tip>();
+  tip->useBlurBG = false;
+  tip->btnShowCg = yl::Ref<yl::CanvasGroup>(go->AddComponent<yl::CanvasGroup>());
+  tip->LoadTables(R"([{"tipID": 101001, "desc": "a"}, {"tipID": 101002, "desc": "b"}])", "[]");
+  ui->ui_Tip = yl::Ref<UI_PanelBase>(tip);
+  Chapter({});
+  RunOpening();
+  tip->AddHelpTip(101001);
+  tip->AddHelpTip(101002);
+  tip->RemoveHelpTip(101002);
+  tip->ShowHelpTip();
+  tip->OnBtnSolutionClick();
+  ASSERT_TRUE(tip->IsActive());
+  ch->RestartCurrentScene();
+  EXPECT_FALSE(tip->IsActive()) << "the panel closes with the attempt";
+  EXPECT_TRUE(tip->listHelptips.empty());
+  EXPECT_TRUE(tip->list_Removedtip.empty());
+  EXPECT_TRUE(tip->listUnlockHelpTip.empty());
+  EXPECT_FALSE(tip->BtnHelpCanInteract());
+  Step(kFrames15 + 5);
+  ch = yl::FindObjectOfType<TestChapter>(true);
+  ASSERT_TRUE(ch);
+  RunOpening();
+  tip->AddHelpTip(101002);
+  EXPECT_EQ(tip->listHelptips.size(), 1u) << "withdrawn in the last attempt only";
 }
 
 // With no save file yet, quitting creates none.

@@ -18,6 +18,7 @@ class ChapterGlyphTest : public ChapterTest {
     Boot(ChapterRecord(0, 20));
     nlohmann::json extra = nlohmann::json::parse(R"([
       {"id": "lib", "name": "WordLibraryManager", "components": [{"type": "WordLibraryManager"}]},
+      {"name": "SceneUniversalMgr", "components": [{"type": "SceneUniversalMgr", "charManager": "chars"}]},
       {"name": "UI Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
         {"id": "chars", "name": "CharsPanel", "components": [{"type": "RectTransform"}, {"type": "CanvasGroup"},
           {"type": "CharsManager", "charsMgr_Bottom": "bottom"}],

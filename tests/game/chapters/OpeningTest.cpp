@@ -54,7 +54,8 @@ TEST_F(ChapterOpeningTest, ControlComesBackWhenTheFadeTheWalkAndTheCutsceneHaveA
     nlohmann::json extra = {
         {{"name", "Ground"}, {"layer", "Ground"}, {"position", {0, -1, 0}},
          {"components", {{{"type", "BoxCollider2D"}, {"size", {100, 2}}}}}},
-        {{"name", "Hero"}, {"layer", "Player"}, {"position", {0, 0.02, 0}},
+        {{"name", "SceneUniversalMgr"}, {"components", {{{"type", "SceneUniversalMgr"}, {"playerCtrl", "hero"}}}}},
+        {{"id", "hero"}, {"name", "Hero"}, {"layer", "Player"}, {"position", {0, 0.02, 0}},
          {"components", {{{"type", "SkeletonAnimation"}, {"skeletonData", "puppets/p.json"}},
                          {{"type", "Rigidbody2D"}, {"fixedRotation", true}},
                          {{"type", "BoxCollider2D"}, {"size", {0.5, 1}}, {"offset", {0, 0.5}}, {"friction", 0}},

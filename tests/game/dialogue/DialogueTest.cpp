@@ -8,6 +8,8 @@
 #include "game/dialogue/UI_PlotReview.h"
 #include "game/ui/HeroHold.h"
 #include "game/world/ITalkable.h"
+#include "game/world/Interactable_Object.h"
+#include "game/world/TriggerEvent.h"
 #include "tests/game/core/GameFixture.h"
 
 namespace {
@@ -95,6 +97,7 @@ class DialoguePanel : public GameTest {
        {"id": "pr", "name": "Review", "components": [{"type": "RectTransform"}, {"type": "CanvasGroup"},
          {"type": "UI_PlotReview", "useBlurBG": false, "cg": "pr", "trans_scrollContent": "pr/Content"}],
         "children": [{"name": "Content", "components": [{"type": "RectTransform"}]}]}]},
+      {"name": "UIRoot", "components": [{"type": "UI_Manager", "ui_Dialogue": "dlg", "ui_PlotReview": "pr"}]},
       {"id": "qiu", "name": "Qiu", "components": [{"type": "TestTalker"}]},
       {"id": "liao", "name": "Liaomu", "components": [{"type": "TestTalker"}]}]})";
     ASSERT_TRUE(LoadScene("d", scene));
@@ -219,15 +222,19 @@ TEST_F(DialoguePanel, ChapterNinePortraitAndTalkersOfAGoneSceneAreDropped) {
 
 class Dubbing : public DialoguePanel {};
 
-TEST_F(Dubbing, EachDialogueStartsOncePerVisit) {
+TEST_F(Dubbing, EachDialogueStartsOncePerVisitFromItsAreaDropOrScript) {
   ASSERT_TRUE(yl::World::Get().LoadSceneNow("d"));  // fresh objects
   SetUp();
-  yl::GameObject* go = yl::GameObject::Create("Dubbing");
-  auto* h = go->AddComponent<SceneDubbingHelper>();
-  auto area = yl::GameObject::Create("Area");
+  auto* area = yl::GameObject::Create("Area")->AddComponent<TriggerEvent>();
+  auto* touch = yl::GameObject::Create("Touch")->AddComponent<TriggerEvent>();
+  auto* target = yl::GameObject::Create("Target")->AddComponent<Interactable_DropObject>();
+  target->dropStrs = {"毛", "笔"};
+  target->isDropEndHideGo = false;
+  auto* h = yl::GameObject::Create("Dubbing")->AddComponent<SceneDubbingHelper>();
+  h->dubbingSystem = yl::Ref<UI_Dialogue>(dlg);
   SceneDubbbingDataItem a;
   a.triggerType = TriggerType::Trigger;
-  a.triggerGo = yl::Ref<yl::GameObject>(area);
+  a.triggerGo = yl::Ref<TriggerEvent>(area);
   a.isAutoDestoty = false;
   a.dubbingID = 10102004;
   h->list_dubbingDatas.push_back(a);
@@ -235,21 +242,30 @@ TEST_F(Dubbing, EachDialogueStartsOncePerVisit) {
   c.triggerType = TriggerType::Custom;
   c.dubbingID = 10102004;
   h->list_dubbingDatas.push_back(c);
+  SceneDubbbingDataItem t;
+  t.triggerType = TriggerType::Collision;
+  t.triggerGo = yl::Ref<TriggerEvent>(touch);
+  t.dubbingID = 10101001;
+  h->list_dubbingDatas.push_back(t);
   SceneDubbbingDropItem d;
+  d.Interactable_DropObject = yl::Ref<Interactable_DropObject>(target);
   d.targetStr = "笔";
   d.dubbingID = 10901001;
   h->list_dubbingDropDatas.push_back(d);
-  Step();
+  Step();  // the script starts and listens
 
-  h->InvokeAction("OnAreaEvent", {"Trigger", "10102004"});
+  area->OnPlayerTouchEvent.Invoke(yl::Collision2D{});
+  EXPECT_FALSE(dlg->IsActive()) << "a trigger entry does not answer a touch";
+  area->OnPlayerEnterEvent.Invoke(nullptr);
+  ASSERT_TRUE(dlg->IsActive());
   EXPECT_EQ(dlg->CurrentItem()->ID, 10102004);
   Tap();
-  h->InvokeAction("OnAreaEvent", {"Trigger", "10102004"});
+  area->OnPlayerEnterEvent.Invoke(nullptr);
   EXPECT_FALSE(dlg->IsActive()) << "the second entry of the hero starts nothing";
   Step();
-  EXPECT_TRUE(area->IsAlive()) << "not destroyed when isAutoDestoty is off";
+  EXPECT_TRUE(area->gameObject()->IsAlive()) << "not destroyed when isAutoDestoty is off";
 
-  // The script's call finds only the custom entry, once.
+  // The script's call finds only the custom entry, once; the area entries stay.
   LogCapture log;
   h->TriggerCustomDialogue(10102004);
   EXPECT_TRUE(dlg->IsActive());
@@ -258,13 +274,24 @@ TEST_F(Dubbing, EachDialogueStartsOncePerVisit) {
   EXPECT_FALSE(dlg->IsActive());
   EXPECT_TRUE(log.Has(yl::LogType::Error, "SceneDubbingHelper不存在该ID:10102004"));
 
-  h->OnDropFired(0, "毛");
+  // The collision entry after the custom one went: it is still found, and destroys its zone.
+  touch->OnPlayerTouchEvent.Invoke(yl::Collision2D{});
+  ASSERT_TRUE(dlg->IsActive());
+  EXPECT_EQ(dlg->CurrentItem()->ID, 10101001);
+  Tap();
+  yl::Ref<TriggerEvent> gone(touch);
+  Step();
+  EXPECT_FALSE(gone) << "isAutoDestoty destroys the area";
+
+  target->ForceSuccessDrop("毛");
   EXPECT_FALSE(dlg->IsActive()) << "another character is ignored";
-  h->OnDropFired(0, "笔");
+  target->ForceSuccessDrop("笔");
+  ASSERT_TRUE(dlg->IsActive());
   EXPECT_EQ(dlg->CurrentItem()->ID, 10901001);
   Tap();
-  h->OnDropFired(0, "笔");
+  target->ForceSuccessDrop("笔");
   EXPECT_FALSE(dlg->IsActive());
+  EXPECT_EQ(h->list_dubbingDatas.size(), 2u);
 }
 
 }  // namespace

@@ -268,6 +268,7 @@ TEST_F(PhoneLoginTest, ALogoutAnywhereReturnsToTheLoginWithACleanedRecord) {
   EXPECT_TRUE(IsRecordFor(data->GameData, 3));
   // Handlers of the scene that went are gone: one answer per request.
   EXPECT_EQ(RoleScenes(), (std::vector<std::string>{"login", "login"}));
+  EXPECT_EQ(sdk->OnLoginOut.ListenerCount(), 1u) << "one logout hook however often the login comes back";
 }
 
 }  // namespace

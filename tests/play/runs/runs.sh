@@ -12,26 +12,7 @@ trap 'rm -rf "$save"' EXIT
 fail() { echo "runs: $*" >&2; exit 1; }
 run() { local script=$1; shift; "$game" --headless --data-dir "$data" --save-dir "$save" --scene 00_1GameInit --drive "$script" "$@"; }
 
-# The save key and IV are settings of the boot scene.
-read -r key iv < <(python3 - "$content/scenes/00_1GameInit.json" <<'PY'
-import json, sys
-def find(o):
-    for c in o.get("components", []):
-        if c.get("type") == "GameDataManager":
-            return c
-    for ch in o.get("children", []):
-        f = find(ch)
-        if f:
-            return f
-for o in json.load(open(sys.argv[1]))["objects"]:
-    c = find(o)
-    if c:
-        print(c["gameDataEncryptKey"].encode().hex(), c["gameDataEncryptIV"].encode().hex())
-        break
-PY
-)
-[ -n "$key" ] || fail "no save key in the boot scene"
-decrypt() { openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$1"; }
+decrypt() { python3 "$here/../lib/savetool.py" decrypt "$content" "$1"; }
 
 run "$here/first_run.drive" > first.log 2>&1 || { tail -n 40 first.log; fail "the first run failed"; }
 [ -s "$save/yl123.data" ] || fail "the first run left no save"
