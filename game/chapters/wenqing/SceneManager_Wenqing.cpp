@@ -268,9 +268,9 @@ void SceneManager_Wenqing::ReadSettings(yl::SettingsReader& r) {
   r.ReadRef("interDrop_tree", interDrop_tree);
   r.ReadRef("interDrop_Chui", interDrop_Chui);
   r.ReadRef("light2D", light2D);
-  if (r.Has("lightCurve") && !lightCurve.Read(r.Json()["lightCurve"]))
+  if (r.Has("lightCurve") && !lightCurve.Read(r.Raw("lightCurve")))
     LLog::LogError("SceneManager_Wenqing: lightCurve 不是曲线");
-  if (r.Has("colorCurve") && !colorCurve.Read(r.Json()["colorCurve"]))
+  if (r.Has("colorCurve") && !colorCurve.Read(r.Raw("colorCurve")))
     LLog::LogError("SceneManager_Wenqing: colorCurve 不是曲线");
   r.ReadRefs("sceneSps", sceneSps);
   r.ReadRefs("meshRens", meshRens);
