@@ -10,7 +10,10 @@
 #include "game/handbook/AchievementRules.h"
 #include "game/world/Interactable_Object.h"
 #include "tests/game/chapters/ChapterFixture.h"
+#include "tests/engine/audio/WavFixture.h"
 #include "tests/game/world/WorldFixture.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/AudioSource.h"
 
 namespace {
 float Grey(float t) { return 100 + t * 1550; }  // 100 at night, 255 from 0.1 up (clamped)
@@ -221,4 +224,80 @@ TEST_F(WenqingSceneTest, TheTenthSunCompletesAchievement110Once) {
   wq->ChangeTheme(true);
   EXPECT_EQ(Progress110(), 1);
   EXPECT_EQ(AchievementRules::Find(dm->GameData, wenqing::kSunsAchievement)->index, order) << "unlocked once";
+}
+
+// The musician and the singer with real clips on the mixer's game-time clock.
+class WenqingMusicTest : public WorldFixture {
+ protected:
+  void SetUp() override {
+    WorldFixture::SetUp();
+    yl::Audio::Shutdown();
+    if (!yl::Engine::Get().GetSystem<yl::AudioEngineSystem>())
+      yl::Engine::Get().AddSystem(std::make_unique<yl::AudioEngineSystem>());
+    Write("data/puppets/p.json", kPuppet);
+    for (const char* n : {"qin.wav", "song.wav"}) {
+      auto wav = yltest::SineWav(8);
+      Write(std::string("data/audio/") + n, std::string(wav.begin(), wav.end()));
+    }
+  }
+  void TearDown() override {
+    WorldFixture::TearDown();
+    yl::Audio::Shutdown();
+  }
+};
+
+TEST_F(WenqingMusicTest, TheReturnedSongPicksUpWhereTheMusicIs) {
+  Load(R"({"objects": [
+    {"id": "huqiu", "name": "Huqiu", "components": [{"type": "SkeletonAnimation", "skeletonData": "puppets/p.json"},
+      {"type": "AudioSource", "clip": "audio/qin.wav", "loop": true, "playOnAwake": false},
+      {"type": "NPC_Huqiu", "rolename": "Huqiu", "skelAnimation": "huqiu"}]},
+    {"id": "song", "name": "Song", "components": [{"type": "SpriteRenderer"}, {"type": "BoxCollider2D", "isTrigger": true},
+      {"type": "Rigidbody2D", "gravityScale": 0}, {"type": "SpriteRendererGroup"}, {"type": "ColliderGroup"},
+      {"type": "Interactable_Object", "charStr": "歌", "useRigidGravity": false}]},
+    {"id": "liezi", "name": "Liezi", "components": [{"type": "SkeletonAnimation", "skeletonData": "puppets/p.json"},
+      {"type": "AudioSource", "clip": "audio/song.wav", "loop": true, "playOnAwake": false},
+      {"type": "BoxCollider2D", "isTrigger": true},
+      {"type": "Interactable_DropObject", "dropStrs": ["歌"]},
+      {"type": "NPC_Liezi", "rolename": "Liezi", "skelAnimation": "liezi", "npc_Huqiu": "huqiu",
+       "inter_ge": "song", "interDrop_ge": "liezi"}]}]})");
+  Step();
+  auto* huqiu = On<NPC_Huqiu>("Huqiu");
+  auto* liezi = On<NPC_Liezi>("Liezi");
+  ASSERT_TRUE(huqiu && liezi);
+  EXPECT_TRUE(huqiu->audioSource->isPlaying());
+  EXPECT_TRUE(liezi->Singing());
+  Step(60 * 4);
+  EXPECT_EQ(huqiu->state, NPC_Huqiu::StateType::tanqin) << "the qin after 3.5 s";
+  EXPECT_NEAR(huqiu->audioSource->volume(), 1, 1e-3);
+
+  // The song taken: she falls silent.
+  auto* ge = On<Interactable_Object>("Song");
+  ge->OnSuccessGetEvent.Invoke(ge);
+  EXPECT_TRUE(liezi->isGeGet);
+  EXPECT_FALSE(liezi->Singing());
+  Step(60);
+  EXPECT_FALSE(liezi->audioSource->isPlaying());
+
+  // Given back a moment later, the song starts at the music's place, not at its own beginning.
+  Step(77);
+  On<Interactable_DropObject>("Liezi")->ForceSuccessDrop("歌");
+  EXPECT_FALSE(liezi->isGeGet);
+  EXPECT_TRUE(liezi->Singing());
+  EXPECT_TRUE(ge->IsActive);
+  EXPECT_NEAR(liezi->audioSource->time(), huqiu->GetAudioTimer(), 0.02);
+  EXPECT_GT(liezi->audioSource->time(), 1.0);
+  Step(60);
+  EXPECT_NEAR(liezi->audioSource->time(), huqiu->GetAudioTimer(), 0.05) << "and both stay in time";
+
+  // The talk: the musician stops and the singer hides the song until her last line.
+  huqiu->StopPlaying();
+  liezi->StartTalk();
+  EXPECT_FALSE(On<Interactable_DropObject>("Liezi")->canBeDrop);
+  Step(60);
+  EXPECT_FALSE(huqiu->audioSource->isPlaying());
+  EXPECT_FALSE(ge->IsActive);
+  liezi->EndTalk();
+  EXPECT_TRUE(On<Interactable_DropObject>("Liezi")->canBeDrop);
+  EXPECT_TRUE(ge->IsActive);
+  EXPECT_TRUE(liezi->Singing());
 }
