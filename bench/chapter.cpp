@@ -142,6 +142,10 @@ void SceneLoad(benchmark::State& state, const std::string& scene, const std::str
 
 void BM_Chapter_Rumeng(benchmark::State& state) { SceneLoad(state, "01_Rumeng", "00_4StageSelect"); }
 void BM_Chapter_Rumeng_Cold(benchmark::State& state) { SceneLoad(state, "01_Rumeng", "00_4StageSelect", true); }
+void BM_Chapter_Chongguang(benchmark::State& state) { SceneLoad(state, "03_Chongguang", "00_4StageSelect"); }
+void BM_Chapter_Chongguang_Cold(benchmark::State& state) {
+  SceneLoad(state, "03_Chongguang", "00_4StageSelect", true);
+}
 void BM_Chapter_Wenqing(benchmark::State& state) { SceneLoad(state, "04_Wenqing", "00_4StageSelect"); }
 void BM_Chapter_Wenqing_Cold(benchmark::State& state) { SceneLoad(state, "04_Wenqing", "00_4StageSelect", true); }
 void BM_Tutorial_NewGuide(benchmark::State& state) { SceneLoad(state, "01_NewGuide", "00_4StageSelect"); }
@@ -150,6 +154,8 @@ void BM_StageSelect(benchmark::State& state) { SceneLoad(state, "00_4StageSelect
 
 BENCHMARK(BM_Chapter_Rumeng)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Chapter_Rumeng_Cold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Chapter_Chongguang)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Chapter_Chongguang_Cold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Chapter_Wenqing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Chapter_Wenqing_Cold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Tutorial_NewGuide)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -16,7 +16,7 @@ void CharContainer::Awake() {
   if (!cgPlane) cgPlane = yl::Ref<yl::CanvasGroup>(GetComponent<yl::CanvasGroup>());
   if (!btn) btn = yl::Ref<yl::Button>(GetComponent<yl::Button>());
   if (!singleCharCtrl) singleCharCtrl = yl::Ref<SingleCharController>(gameObject()->GetComponentInChildren<SingleCharController>(true));
-  if (btn) btn->onClick.Subscribe([this] { OnClick.Invoke(this); }, this);
+  if (btn) clickSub_ = btn->onClick.Listen([this] { OnClick.Invoke(this); });
 }
 
 void CharContainer::SetCanClick(bool on) {

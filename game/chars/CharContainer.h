@@ -37,4 +37,5 @@ class CharContainer : public yl::Component {
  private:
   void StopFades();
   bool destroying_ = false;
+  yl::Subscription clickSub_;
 };

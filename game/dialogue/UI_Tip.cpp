@@ -165,6 +165,18 @@ void UI_Tip::RemoveHelpTip(int tipID, bool isPlayAudio) {
   if (!listHelptips.empty() && isPlayAudio) PlayTipSound(false);
 }
 
+void UI_Tip::ShowSolutionButton(bool on) {
+  if (auto* b = btn_Solution.Get()) b->gameObject()->SetActive(on);
+  auto* rt = btn_Hide ? btn_Hide->GetComponent<yl::RectTransform>() : nullptr;
+  if (!rt) return;
+  yl::Vec2 at = rt->anchoredPosition;
+  if (!closeXKnown_) {
+    closeX_ = at.x;
+    closeXKnown_ = true;
+  }
+  rt->SetAnchoredPosition({on ? closeX_ : 0.f, at.y});
+}
+
 void UI_Tip::ShowHelpTip() {
   Show();
   OnHelpTipPlaneStateEvent.Invoke(true);
@@ -173,7 +185,7 @@ void UI_Tip::ShowHelpTip() {
   hasCurrentTip = true;
   bool revealed = std::find(listUnlockHelpTip.begin(), listUnlockHelpTip.end(), currentTipItem.tipID) !=
                   listUnlockHelpTip.end();
-  if (auto* b = btn_Solution.Get()) b->gameObject()->SetActive(!revealed);
+  ShowSolutionButton(!revealed);
   ShowTipDescOrSolution(revealed);
 }
 
@@ -224,7 +236,7 @@ void UI_Tip::OnBtnSolutionClick() {
 void UI_Tip::ShowSceneTip(int ID, bool isPlayAudio) {
   Show();
   OnHelpTipPlaneStateEvent.Invoke(true);
-  if (auto* b = btn_Solution.Get()) b->gameObject()->SetActive(false);
+  ShowSolutionButton(false);
   auto it = dict_SceneTipDatas.find(ID);
   if (it == dict_SceneTipDatas.end()) {
     yl::LogError("场景提示字典中不存在这个id:{0}", ID);

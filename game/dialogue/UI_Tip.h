@@ -75,5 +75,9 @@ class UI_Tip : public UI_PanelBase, public yl::IDriverQueryable {
  private:
   void PlayTipSound(bool setFlag);
   yl::Image* SolutionFill() const;
+  // The close button stands beside the solution button, or alone in the middle without it.
+  void ShowSolutionButton(bool on);
   std::vector<yl::Subscription> buttonSubs_;
+  float closeX_ = 0;
+  bool closeXKnown_ = false;
 };

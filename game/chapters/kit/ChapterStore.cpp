@@ -181,12 +181,6 @@ const bool kRegistered = [] {
 
 }  // namespace kit
 
-ChapterStore* ChapterStore::Ins() {
-  if (auto* s = yl::FindObjectOfType<ChapterStore>(true)) return s;
-  if (!yl::World::Get().ActiveScene()) return nullptr;
-  return yl::GameObject::Create("[ChapterStore]")->AddComponent<ChapterStore>();
-}
-
 int ChapterStore::Get(const std::string& name) const {
   auto it = values_.find(name);
   return it == values_.end() ? 0 : it->second;
@@ -233,6 +227,7 @@ void ChapterStore::Reset() {
 void ChapterStore::Awake() { values_ = initial; }
 
 void ChapterStore::ReadSettings(yl::SettingsReader& r) {
+  MonoSingleton::ReadSettings(r);
   if (!r.Has("initial")) return;
   const auto& j = r.Raw("initial");
   if (!j.is_object()) {

@@ -20,6 +20,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/driver/Driver.h"
+#include "game/core/MonoSingleton.h"
 
 namespace kit {
 
@@ -43,14 +44,14 @@ class StoreCondition {
 
 }  // namespace kit
 
-class ChapterStore : public yl::Component, public yl::IDriverQueryable {
+// A scene service (the rig's SceneUniversalMgr object carries one): a chapter without it is a
+// content fault that Ins() reports.
+class ChapterStore : public MonoSingleton<ChapterStore>, public yl::IDriverQueryable {
  public:
+  static constexpr bool kSceneService = true;
   // A name's new value.
   yl::Event<const std::string&, int> OnChanged;
   std::map<std::string, int> initial;
-
-  // The loaded chapter's store, made on first use when the scene has none.
-  static ChapterStore* Ins();
 
   int Get(const std::string& name) const;
   void Set(const std::string& name, int value = 1);

@@ -74,6 +74,7 @@ class RumengTest : public GameTest {
         {"type": "AI_Rumeng_Butter", "ai_RandomPos": "butter", "endPos": "butterEnd"}]},
       {"id": "end", "name": "End", "components": [{"type": "TriggerEvent"}]},
       {"id": "store", "name": "ChapterStore", "components": [{"type": "ChapterStore"}]},
+      {"id": "sceneTips", "name": "SceneTipHelper"},
       {"id": "mgr", "name": "Chapter", "components": [{"type": "SceneManager_Rumeng", "stageIndex": 1,
         "openFadeDuartion": 0.1, "sunLight": "sunlight", "ai_butter": "butter", "trigger_PlayerSuccess": "end"}]}]})");
     auto& objs = scene["objects"];
@@ -93,6 +94,7 @@ class RumengTest : public GameTest {
     add("stone", "Interactable_DropObject");
     add("shards", "Crumble");
     add("bridge", "Interactable_DropObject");
+    add("sceneTips", "SceneTipHelper");
     ASSERT_TRUE(LoadScene("01_Rumeng", scene.dump()));
     ASSERT_TRUE(GameDataManager::Ins());
     ASSERT_TRUE(GameDataManager::Ins()->SetID("yl123"));

@@ -39,6 +39,7 @@ class DropPathTest : public BindTest {
   void SetUp() override {
     BindTest::SetUp();
     Load(R"({"objects": [
+      {"id": "store", "name": "Store", "components": [{"type": "ChapterStore"}]},
       {"id": "stone", "name": "Stone", "components": [{"type": "Interactable_DropObject", "dropStrs": ["木", "破"],
         "OnSuccessDrop": [{"add": "atOnce"}], "OnSuccessDropWord": [{"when": "破"}, {"add": "broken"}],
         "OnCantDropWord": [{"add": "refused"}]}]},

@@ -101,15 +101,21 @@ TEST_F(StoreTest, ARestartBeginsWithAFreshStore) {
   EXPECT_EQ(Get("threeOpened"), 1) << "the new gate opens again";
 }
 
-TEST_F(StoreTest, CodeFindsAStoreEvenInAChapterThatDidNotPlaceOne) {
+TEST_F(StoreTest, AChapterWithoutAStoreIsAnErrorNotANewEmptyStore) {
   Load(R"({"objects": [{"name": "Alone"}]})");
-  ChapterStore* s = ChapterStore::Ins();
-  ASSERT_TRUE(s);
-  EXPECT_EQ(ChapterStore::Ins(), s) << "made once";
-  s->Set("x", 4);
-  EXPECT_TRUE(s->Test("x == 4"));
   log.lines.clear();
-  EXPECT_FALSE(s->Test("x =="));
+  EXPECT_FALSE(ChapterStore::Ins());
+  ASSERT_EQ(log.Of(yl::LogType::Error).size(), 1u);
+  EXPECT_NE(log.Of(yl::LogType::Error)[0].find("ChapterStore"), std::string::npos);
+  EXPECT_TRUE(yl::FindObjectsOfType<ChapterStore>(true).empty());
+}
+
+TEST_F(StoreTest, ABadConditionIsAnErrorAndFalse) {
+  Build();
+  store->Set("x", 4);
+  EXPECT_TRUE(store->Test("x == 4"));
+  log.lines.clear();
+  EXPECT_FALSE(store->Test("x =="));
   EXPECT_EQ(log.Of(yl::LogType::Error).size(), 1u);
 }
 
