@@ -36,17 +36,17 @@ void FadeOutAndStop(yl::AudioSource* src, float seconds) {
   });
 }
 
-// The puppet fades from 1 to 0; the object is switched off at the end.
-void FadeAwayPuppet(yl::Component* owner, yl::SkeletonAnimation* sk, float seconds) {
+// The puppet fades from 1 to 0 over `fade`; the object is switched off after `off` seconds, once
+// its own sound has faded too (switching off earlier would cut the sound short).
+void FadeAway(yl::Component* owner, yl::SkeletonAnimation* sk, float fade, float off) {
   yl::Ref<yl::GameObject> go(owner->gameObject());
-  if (!sk) {
-    go->SetActive(false);
-    return;
+  if (sk) {
+    yl::Color c = sk->color();
+    c.a = 1;
+    sk->SetColor(c);
+    yl::AnimTweens::Fade(sk, 0, fade)->SetEase(yl::Ease::Linear);
   }
-  yl::Color c = sk->color();
-  c.a = 1;
-  sk->SetColor(c);
-  yl::AnimTweens::Fade(sk, 0, seconds)->SetEase(yl::Ease::Linear)->OnComplete([go] {
+  yl::AttachTimer(owner, off, [go] {
     if (auto* o = go.Get()) o->SetActive(false);
   });
 }
@@ -93,8 +93,9 @@ void NPC_Huqiu::StopPlaying() {
 
 void NPC_Huqiu::Hide() {
   if (tanqinTimer_) tanqinTimer_->Cancel();
-  FadeAwayPuppet(this, skelAnimation.Get(), 0.3f);
-  if (auto* a = audioSource.Get()) FadeOutAndStop(a, 2.8f);
+  auto* a = audioSource.Get();
+  if (a) FadeOutAndStop(a, 2.8f);
+  FadeAway(this, skelAnimation.Get(), 0.3f, a ? 2.8f : 0.3f);
 }
 
 double NPC_Huqiu::GetAudioTimer() const {
@@ -213,8 +214,9 @@ void NPC_Liezi::OnNewItemTalk(const DialogItem::Role& role, const DialogItem& it
 
 void NPC_Liezi::Hide() {
   auto* a = audioSource.Get();
-  if (a && a->isPlaying()) FadeOutAndStop(a, 2.5f);
-  FadeAwayPuppet(this, skelAnimation.Get(), 0.3f);
+  bool song = a && a->isPlaying();
+  if (song) FadeOutAndStop(a, 2.5f);
+  FadeAway(this, skelAnimation.Get(), 0.3f, song ? 2.5f : 0.3f);
 }
 
 void NPC_Liezi::ReadSettings(yl::SettingsReader& r) {

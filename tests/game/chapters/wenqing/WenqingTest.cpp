@@ -300,4 +300,18 @@ TEST_F(WenqingMusicTest, TheReturnedSongPicksUpWhereTheMusicIs) {
   EXPECT_TRUE(On<Interactable_DropObject>("Liezi")->canBeDrop);
   EXPECT_TRUE(ge->IsActive);
   EXPECT_TRUE(liezi->Singing());
+
+  // Fading away at the end: the music fades out over its own time before he goes.
+  huqiu->StartPlaying();
+  Step(60);
+  huqiu->Hide();
+  liezi->Hide();
+  Step(30);
+  EXPECT_TRUE(huqiu->gameObject()->activeSelf()) << "not cut off with the picture";
+  EXPECT_TRUE(huqiu->audioSource->isPlaying());
+  EXPECT_LT(huqiu->audioSource->volume(), 1);
+  EXPECT_NEAR(huqiu->skelAnimation->color().a, 0, 1e-3);
+  Step(60 * 3);
+  EXPECT_FALSE(huqiu->gameObject()->activeSelf());
+  EXPECT_FALSE(liezi->gameObject()->activeSelf());
 }
