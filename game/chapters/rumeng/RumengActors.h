@@ -18,7 +18,7 @@ class AI_Rumeng_Butter : public Flier {
  public:
   AI_Rumeng_Butter() { wanderAtStart = false; }
   void FlyToEndPos() { FlyOff(); }
-  void ReadSettings(yl::SettingsReader& r) override { ReadFlier(r, "ai_RandomPos"); }
+  void DeclareFields(yl::Fields& f) override { DeclareFlier(f, "ai_RandomPos"); }
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
 };
 
