@@ -88,8 +88,12 @@ void SceneManager_ShuiFu::CutTree() {
   yl::Ref<SceneManager_ShuiFu> self(this);
   yl::AttachTimer(this, kCutDelay, [self] {
     if (!self || !self->inter_Chai) return;
-    self->inter_Chai->Show(true);
-    Push(self->inter_Chai.Get(), {1, 2});
+    Interactable_Object* wood = self->inter_Chai.Get();
+    // It waits switched off in the scene, so it has never been hidden: it is switched on and woken.
+    wood->gameObject()->SetActive(true);
+    wood->Show(true);
+    wood->SetRigidbody(true);
+    Push(wood, {1, 2});
     self->Withdraw(107002);
   });
 }
