@@ -159,7 +159,7 @@ bool AI_Shuifu_Cow::DriverGet(const std::string& name, std::string& out) const {
 
 bool AI_Shuifu_RiceField::GrainShown() const {
   auto* he = Interactable_Object_He.Get();
-  return he && he->gameObject()->activeInHierarchy() && he->CanInteractable;
+  return he && he->IsActive && he->gameObject()->activeInHierarchy();
 }
 
 void AI_Shuifu_RiceField::Start() {
