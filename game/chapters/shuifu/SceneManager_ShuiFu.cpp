@@ -7,6 +7,7 @@
 #include "engine/core/Tween.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "game/audio/AudioManager.h"
+#include "game/chapters/kit/RideCarrier.h"
 #include "game/chapters/shuifu/ShuifuActors.h"
 #include "game/core/LLog.h"
 #include "game/dialogue/SceneDubbingHelper.h"
@@ -222,7 +223,7 @@ void SceneManager_ShuiFu::Board() {
     hero->SetIsIgnoreObstacle(true);
     if (auto* s = Services(); s && s->joyStickMgr) s->joyStickMgr->DisableInput();
     hero->ForceStop();
-    if (auto* n = npc_chuanfu.Get(); n && n->boat) hero->transform()->SetParent(n->boat->transform(), true);
+    if (auto* n = npc_chuanfu.Get(); n && n->boat) RideAlong(n->boat->gameObject(), hero->gameObject());
   }
   yl::Ref<SceneManager_ShuiFu> self(this);
   if (auto* n = npc_chuanfu.Get())

@@ -6,6 +6,7 @@
 #include "engine/core/Timer.h"
 #include "engine/core/Tween.h"
 #include "game/audio/AudioManager.h"
+#include "game/chapters/kit/RideCarrier.h"
 #include "game/chapters/kit/TapReaction.h"
 #include "game/core/LLog.h"
 #include "game/world/Interactable_Object.h"
@@ -22,6 +23,11 @@ void PlayClip(const std::shared_ptr<yl::AudioClip>& c) {
     if (auto* a = AudioManager::Ins()) a->Play2DAudio(c);
 }
 }  // namespace
+
+void RideAlong(yl::GameObject* boat, yl::GameObject* rider) {
+  if (auto* c = boat->GetComponent<RideCarrier>()) c->Attach(rider);
+  else rider->transform()->SetParent(boat->transform(), true);
+}
 
 void AI_Shuifu_Boat::Sail(std::function<void()> callback) {
   if (sailing_) return;
@@ -75,7 +81,7 @@ void NPC_Shuifu_Chuanfu::Kaichuan() {
     float dur = (to - t->position()).Length() / kWalkSpeed;
     yl::Tweens::Move(t, to, dur)->SetEase(yl::Ease::Linear)->SetTarget(t)->OnComplete([self] {
       if (!self) return;
-      if (self->boat) self->transform()->SetParent(self->boat->transform(), true);
+      if (self->boat) RideAlong(self->boat->gameObject(), self->gameObject());
       self->SetSkelAnimation("idle2", true);
       yl::Transform* pole = self->ganzi.Get();
       if (!pole) {

@@ -19,6 +19,9 @@
 class Interactable_Object;
 class TapReaction;
 
+// `rider` goes where the boat goes: held by its RideCarrier, or made its child when it has none.
+void RideAlong(yl::GameObject* boat, yl::GameObject* rider);
+
 class AI_Shuifu_Boat : public yl::Component, public yl::IDriverQueryable {
  public:
   static constexpr float kSpeed = 2.5f;
