@@ -475,3 +475,16 @@ TEST_F(AnimSceneTest, SharedPuppetDataIsReadAgainWhenItCouldBeStale) {
   EXPECT_EQ(SkeletonData::Load("walker"), nullptr);
   EXPECT_FALSE(errors.empty());
 }
+
+// A puppet holds its pictures from the start: the clean-up after a scene load, which drops the
+// pictures nothing holds, must not take them before the puppet is first drawn.
+TEST_F(AnimSceneTest, PuppetHoldsItsPicturesBeforeItIsDrawn) {
+  Load(R"({"objects": [{"name": "w", "components": [{"type": "SkeletonAnimation", "skeletonData": "walker"}]}]})");
+  ASSERT_TRUE(Find<SkeletonAnimation>("w")->valid());
+  Textures::UnloadUnused();
+  EXPECT_TRUE(Textures::Find("t/body"));
+  EXPECT_TRUE(Textures::Find("t/head"));
+  DrawList dl;
+  Find<SkeletonAnimation>("w")->Draw(dl, Affine{}, MaterialParams{});
+  EXPECT_EQ(dl.VertexCount(), 8u);
+}
