@@ -106,7 +106,7 @@ void SceneLoad(benchmark::State& state, const std::string& scene, const std::str
     return;
   }
   using clock = std::chrono::steady_clock;
-  double cold = -1;
+  double cold = -1, firstFrame = 0, total = 0;
   int frames = 0;
   for (auto _ : state) {
     if (ActiveName() != from) {
@@ -125,7 +125,7 @@ void SceneLoad(benchmark::State& state, const std::string& scene, const std::str
     bool drawn = false;
     while (frames < 600 && !drawn) {
       yl::Engine::Get().Frame(kDt);
-      ++frames;
+      if (++frames == 1) firstFrame += std::chrono::duration<double>(clock::now() - t0).count();
       drawn = ActiveName() == scene && g_drawnScene == scene;
     }
     double s = std::chrono::duration<double>(clock::now() - t0).count();
@@ -134,10 +134,16 @@ void SceneLoad(benchmark::State& state, const std::string& scene, const std::str
       break;
     }
     if (cold < 0) cold = s * 1000;
+    total += s;
     state.SetIterationTime(s);
   }
   state.counters["coldMs"] = cold;
   state.counters["frames"] = frames;
+  // Where the time goes: the frame that loads (scene build, pictures, puppets) and what follows it
+  // until the first drawn frame (mostly painting), averaged over the iterations.
+  double n = std::max<double>(1, double(state.iterations()));
+  state.counters["loadFrameMs"] = firstFrame * 1000 / n;
+  state.counters["afterMs"] = (total - firstFrame) * 1000 / n;
 }
 
 // Every chapter built so far, loaded from stage selection, warm and with its pictures uncached.

@@ -1,8 +1,11 @@
 #include "engine/anim/SkeletonAnimation.h"
 
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Time.h"
+#include "engine/render/Texture.h"
 
 namespace yl {
 
@@ -22,6 +25,7 @@ bool SkeletonAnimation::Initialize(SkeletonDataPtr data) {
   if (!data) return false;
   if (puppet_.empty()) puppet_ = data->name;
   textures_.clear();
+  HoldPictures(*data);
   skeleton_ = std::make_unique<Skeleton>(data);
   state_ = std::make_unique<AnimationState>(data);
   if (!skin_.empty() && !skeleton_->SetSkin(skin_))
@@ -108,6 +112,22 @@ void SkeletonAnimation::Pose() {
   if (onUpdateLocal) onUpdateLocal(*this);
   skeleton_->SetRootMatrix(transform() ? transform()->WorldMatrix() : Affine{});
   skeleton_->UpdateWorldTransform();
+}
+
+void SkeletonAnimation::HoldPictures(const SkeletonData& d) {
+  // The puppet's pictures decode side by side here rather than one by one when first drawn, and are
+  // held from now on so the scene change's clean-up does not drop them before that. Missing ones
+  // are left for TextureFor, which reports them when they are shown, as before.
+  std::vector<std::string> images;
+  for (const Skin& skin : d.skins)
+    for (const auto& slot : skin.attachments)
+      for (const auto& [name, a] : slot)
+        if (!a.image.empty()) images.push_back(a.image);
+  Textures::Prefetch(images);
+  for (const Skin& skin : d.skins)
+    for (const auto& slot : skin.attachments)
+      for (const auto& [name, a] : slot)
+        if (TexturePtr t = a.image.empty() ? nullptr : Textures::Find(a.image)) textures_[&a] = std::move(t);
 }
 
 const TexturePtr& SkeletonAnimation::TextureFor(const Attachment* a) const {

@@ -72,6 +72,7 @@ class SkeletonAnimation : public Renderer {
   void Draw(DrawList& dl, const Affine& worldToScreen, const MaterialParams& p) const;
 
  private:
+  void HoldPictures(const SkeletonData& d);
   const TexturePtr& TextureFor(const Attachment* a) const;
   std::string puppet_, skin_, initial_;
   bool loop_ = true, flip_ = false;

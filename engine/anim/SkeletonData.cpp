@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
@@ -367,8 +369,43 @@ std::mutex& CacheMutex() {
   static std::mutex m;
   return m;
 }
-std::map<std::string, std::shared_ptr<SkeletonData>>& Cache() {
-  static std::map<std::string, std::shared_ptr<SkeletonData>> c;
+
+// What a file looked like when it was parsed: a rewritten file (a test, the stand-in reloading
+// content) parses again instead of serving the old puppet.
+struct FileStamp {
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type written{};
+  bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> StampOf(const std::string& path) {
+  std::error_code ec;
+  FileStamp st;
+  st.size = std::filesystem::file_size(path, ec);
+  if (ec) return std::nullopt;
+  st.written = std::filesystem::last_write_time(path, ec);
+  if (ec) return std::nullopt;
+  return st;
+}
+
+struct CacheEntry {
+  std::shared_ptr<SkeletonData> data;
+  FileStamp stamp;
+};
+
+struct PuppetCache {
+  std::string dataDir;  // the data folder the entries were read under
+  std::map<std::string, CacheEntry> entries;
+};
+
+// Callers hold CacheMutex. Another data folder (a new run, a test's own folder) starts afresh, so
+// puppets of the last one are neither served nor kept alive.
+PuppetCache& Cache() {
+  static PuppetCache c;
+  if (c.dataDir != Paths::streamingAssets) {
+    c.entries.clear();
+    c.dataDir = Paths::streamingAssets;
+  }
   return c;
 }
 
@@ -408,12 +445,14 @@ std::string SkeletonData::ResolvePath(const std::string& p) {
 
 std::shared_ptr<SkeletonData> SkeletonData::Load(const std::string& path) {
   std::string full = ResolvePath(path);
-  {
+  auto stamp = StampOf(full);
+  if (stamp) {
     std::lock_guard lk(CacheMutex());
-    auto it = Cache().find(full);
-    if (it != Cache().end()) return it->second;
+    auto& c = Cache();
+    auto it = c.entries.find(full);
+    if (it != c.entries.end() && it->second.stamp == *stamp) return it->second.data;
   }
-  auto text = Files::ReadText(full);
+  auto text = stamp ? Files::ReadText(full) : std::nullopt;
   if (!text) {
     LogError("puppet \"{}\" not found ({})", path, full);
     return nullptr;
@@ -425,13 +464,18 @@ std::shared_ptr<SkeletonData> SkeletonData::Load(const std::string& path) {
     return nullptr;
   }
   std::lock_guard lk(CacheMutex());
-  Cache()[full] = d;
+  Cache().entries[full] = CacheEntry{d, *stamp};
   return d;
 }
 
 void SkeletonData::ClearCache() {
   std::lock_guard lk(CacheMutex());
-  Cache().clear();
+  Cache().entries.clear();
+}
+
+size_t SkeletonData::CachedCount() {
+  std::lock_guard lk(CacheMutex());
+  return Cache().entries.size();
 }
 
 }  // namespace yl

@@ -126,10 +126,12 @@ class SkeletonData {
                                              std::string* error);
   static std::shared_ptr<SkeletonData> FromJson(const nlohmann::json& j, const std::string& source,
                                                 std::string* error);
-  // Loaded once per path (relative to the data folder, e.g. "puppets/hero.json" or just "hero");
-  // null and a log line when missing or bad.
+  // Parsed once per file (relative to the data folder, e.g. "puppets/hero.json" or just "hero")
+  // and shared by every puppet showing it; the file is parsed again when it changed on disk or
+  // the data folder did. Null and a log line when missing or bad.
   static std::shared_ptr<SkeletonData> Load(const std::string& path);
   static void ClearCache();
+  static size_t CachedCount();
   // Where Load looks for a name: puppets/<name>.json under the data folder.
   static std::string ResolvePath(const std::string& nameOrPath);
 };

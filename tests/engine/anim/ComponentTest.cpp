@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -398,4 +399,92 @@ TEST_F(AnimSceneTest, TrackDoneWaitsForTheEntryToCompleteOrEnd) {
   StartRoutine(host, waiter(nullptr, result));
   Step();
   EXPECT_EQ(result, 0);
+}
+
+// Puppets showing the same file share its parsed data; what each one plays, how it is posed and
+// coloured stays its own.
+TEST_F(AnimSceneTest, PuppetsOfOneFileShareItsDataAndKeepTheirOwnPose) {
+  Load(R"({"objects": [
+      {"name": "a", "components": [{"type": "SkeletonAnimation", "skeletonData": "walker", "animation": "idle"}]},
+      {"name": "b", "components": [{"type": "SkeletonAnimation", "skeletonData": "puppets/walker.json",
+                                    "animation": "talk", "flipX": true}]}]})");
+  auto* a = Find<SkeletonAnimation>("a");
+  auto* b = Find<SkeletonAnimation>("b");
+  ASSERT_TRUE(a && a->valid() && b && b->valid());
+  EXPECT_EQ(a->skeleton()->DataPtr(), b->skeleton()->DataPtr());  // the name and the path: one file
+  EXPECT_EQ(a->skeleton()->DataPtr(), SkeletonData::Load("walker"));
+  EXPECT_EQ(SkeletonData::CachedCount(), 1u);
+  EXPECT_NE(a->skeleton(), b->skeleton());
+  EXPECT_NE(a->state(), b->state());
+
+  b->SetColor(Color(1, 0, 0, 0.5f));
+  b->SetTimeScale(1.5f);
+  Step(12);  // 0.2 s: idle turns a's head by 2 degrees, talk at 1.5 times the speed b's by -15
+  EXPECT_EQ(a->AnimationName(), "idle");
+  EXPECT_EQ(b->AnimationName(), "talk");
+  EXPECT_NEAR(a->FindBone("head")->local.rotation, 2, 0.05);
+  EXPECT_NEAR(b->FindBone("head")->local.rotation, -15, 0.05);
+  EXPECT_FALSE(a->FlipX());
+  EXPECT_FLOAT_EQ(a->color().a, 1.f);
+  EXPECT_FLOAT_EQ(a->timeScale(), 1.f);
+  // Nothing a puppet does reaches the shared setup pose.
+  EXPECT_FLOAT_EQ(SkeletonData::Load("walker")->FindBone("head")->rotation, 0.f);
+  EXPECT_TRUE(errors.empty());
+}
+
+// The shared data is read again, never served stale: after the cache is cleared, when the file was
+// rewritten, and under another data folder (which also lets go of the old folder's puppets).
+TEST_F(AnimSceneTest, SharedPuppetDataIsReadAgainWhenItCouldBeStale) {
+  const std::string renamed = std::string(kWalker).replace(std::string(kWalker).find("walker"), 6, "strider");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* name;  // the name the next load reads
+  };
+  std::filesystem::path other = dir.string() + "_other";
+  std::filesystem::create_directories(other / "puppets");
+  std::ofstream(other / "puppets/walker.json") << renamed;
+  const Case cases[] = {
+      {"cache cleared", [] { SkeletonData::ClearCache(); }, "walker"},
+      {"file rewritten", [&] { Write("puppets/walker.json", renamed + "\n"); }, "strider"},
+      {"other data folder", [&] { Paths::streamingAssets = other.string(); }, "strider"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Paths::streamingAssets = dir.string();
+    Write("puppets/walker.json", kWalker);
+    auto before = SkeletonData::Load("walker");
+    ASSERT_TRUE(before);
+    ASSERT_EQ(SkeletonData::Load("walker"), before);  // unchanged: served from the cache
+    std::weak_ptr<SkeletonData> old = before;
+    c.change();
+    auto after = SkeletonData::Load("walker");
+    ASSERT_TRUE(after);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after->name, c.name);
+    EXPECT_EQ(SkeletonData::CachedCount(), 1u);
+    before.reset();
+    EXPECT_TRUE(old.expired());  // the cache no longer holds what it replaced
+  }
+  Paths::streamingAssets = dir.string();
+  std::filesystem::remove_all(other);
+
+  // A puppet whose file went away is an error, not the last copy read.
+  ASSERT_TRUE(SkeletonData::Load("walker"));
+  std::filesystem::remove(dir / "puppets/walker.json");
+  EXPECT_EQ(SkeletonData::Load("walker"), nullptr);
+  EXPECT_FALSE(errors.empty());
+}
+
+// A puppet holds its pictures from the start: the clean-up after a scene load, which drops the
+// pictures nothing holds, must not take them before the puppet is first drawn.
+TEST_F(AnimSceneTest, PuppetHoldsItsPicturesBeforeItIsDrawn) {
+  Load(R"({"objects": [{"name": "w", "components": [{"type": "SkeletonAnimation", "skeletonData": "walker"}]}]})");
+  ASSERT_TRUE(Find<SkeletonAnimation>("w")->valid());
+  Textures::UnloadUnused();
+  EXPECT_TRUE(Textures::Find("t/body"));
+  EXPECT_TRUE(Textures::Find("t/head"));
+  DrawList dl;
+  Find<SkeletonAnimation>("w")->Draw(dl, Affine{}, MaterialParams{});
+  EXPECT_EQ(dl.VertexCount(), 8u);
 }
