@@ -1,0 +1,172 @@
+#include "game/chapters/rushi/RushiActors.h"
+
+#include "engine/core/Registry.h"
+#include "engine/core/Time.h"
+#include "engine/core/Tween.h"
+#include "game/core/GameManager.h"
+#include "game/dialogue/SceneTipHelpers.h"
+#include "game/world/Interactable_Object.h"
+#include "game/world/PlayerCtrl.h"
+
+void NPC_Rushi_Dog::WakeUp() {
+  if (awake_ || fed_) return;
+  awake_ = true;
+  Bark();
+  NextBark();
+  PlayerCtrl* hero = playerCtrl.Get();
+  yl::Transform* far = dogfarpoint.Get();
+  yl::Ref<NPC_Rushi_Dog> self(this);
+  if (hero && far && hero->transform()->position().x > far->position().x) {
+    // Too close: the dog sends him back behind its far point before the lane closes.
+    hero->SetSkelAnimation("jingya", false);
+    yl::AttachTimer(this, kSurpriseDelay, [self] {
+      if (!self || !self->playerCtrl || !self->dogfarpoint) return;
+      PlayerCtrl* h = self->playerCtrl.Get();
+      h->SetFlipX(true);
+      h->SetSpeed(kHeroWalkSpeed);
+      h->ForceMoveToPos(self->dogfarpoint->position().xy(), true, [self] {
+        if (!self) return;
+        self->Block();
+        if (PlayerCtrl* h2 = self->playerCtrl.Get()) {
+          h2->SetFlipX(true);
+          h2->SetSpeed(h2->baseMoveSpeed);
+        }
+        if (auto* tips = SceneTipHelper::Ins()) tips->TriggerCustomSceneTip(kBlockedTip);
+      });
+    });
+    return;
+  }
+  Block();
+  yl::AttachTimer(this, kSurpriseDelay, [self] {
+    if (self && self->playerCtrl) self->playerCtrl->SetSkelAnimation("jingya", false);
+  });
+}
+
+void NPC_Rushi_Dog::Block() {
+  if (!fed_)
+    if (auto* o = obstacleDog.Get()) o->SetActive(true);
+}
+
+void NPC_Rushi_Dog::Bark() {
+  ++barks_;
+  if (auto* sk = skeletonAnimation.Get(); sk && sk->valid()) {
+    sk->SetAnimation(0, "shout", false);
+    sk->AddAnimation(0, "idle", true, 0);
+  }
+  if (auto* a = audioShout.Get()) a->Play();
+}
+
+void NPC_Rushi_Dog::NextBark() {
+  yl::Ref<NPC_Rushi_Dog> self(this);
+  randomTimer = yl::AttachTimer(this, yl::Random::Range(kBarkMin, kBarkMax), [self] {
+    if (!self || self->fed_) return;
+    self->Bark();
+    self->NextBark();
+  });
+}
+
+void NPC_Rushi_Dog::Fed() {
+  if (fed_) return;
+  fed_ = true;
+  if (auto* box = boxCollider.Get()) box->SetIsTrigger(true);
+  if (auto* drop = GetComponent<Interactable_DropObject>()) drop->SetCanDrop(false);
+  if (randomTimer) randomTimer->Cancel();
+  if (auto* a = audioShout.Get()) a->Stop();
+  if (auto* o = obstacleDog.Get()) o->SetActive(false);
+  if (auto* a = audioEat.Get()) a->Play();
+  yl::SkeletonAnimation* sk = skeletonAnimation.Get();
+  if (sk && sk->valid()) {
+    auto e = sk->SetAnimation(0, "trot2", true);
+    if (e) e->timeScale = kTrotScale;
+    sk->sortingLayerName = "OverPlayer";
+  }
+  yl::Ref<NPC_Rushi_Dog> self(this);
+  yl::Tweens::MoveX(transform(), kEatX, kTrotTime)->SetEase(yl::Ease::Linear)->SetTarget(transform())->OnComplete([self] {
+    if (!self) return;
+    if (auto* s = self->skeletonAnimation.Get(); s && s->valid())
+      if (auto e = s->SetAnimation(0, "eat", true)) e->timeScale = 1;
+  });
+}
+
+void NPC_Rushi_Dog::OnDestroy() {
+  if (randomTimer) randomTimer->Cancel();
+}
+
+void NPC_Rushi_Dog::ReadSettings(yl::SettingsReader& r) {
+  r.ReadRef("playerCtrl", playerCtrl);
+  r.ReadRef("dogfarpoint", dogfarpoint);
+  r.ReadRef("skeletonAnimation", skeletonAnimation);
+  r.ReadRef("obstacleDog", obstacleDog);
+  r.ReadRef("boxCollider", boxCollider);
+  r.ReadRef("audioShout", audioShout);
+  r.ReadRef("audioEat", audioEat);
+}
+
+bool NPC_Rushi_Dog::DriverGet(const std::string& name, std::string& out) const {
+  auto b = [](bool v) { return std::string(v ? "true" : "false"); };
+  if (name == "awake") out = b(awake_);
+  else if (name == "fed") out = b(fed_);
+  else if (name == "barking") out = b(Barking());
+  else if (name == "barks") out = std::to_string(barks_);
+  else if (name == "blocking") out = b(obstacleDog && obstacleDog->activeSelf());
+  else return false;
+  return true;
+}
+
+void NPC_Rushi_Shusheng::OnStart() {
+  if (!skelAnimation) skelAnimation = skelAnima_zuo;
+  RoleTalkBase::OnStart();
+  RegisterFSM({"idle", "chat_talk", "chat2_talk", "z_idle", "z_run", "talk"}, true);
+}
+
+void NPC_Rushi_Shusheng::Shock() { SetSkelAnimation("shock", false); }
+
+void NPC_Rushi_Shusheng::StandUp() {
+  if (standing_) return;
+  standing_ = true;
+  yl::SkeletonAnimation* zuo = skelAnima_zuo.Get();
+  yl::SkeletonAnimation* zhan = skelAnima_zhan.Get();
+  if (zuo) GameUtility::FadeSkelMeshRenderer(zuo, 1, 0, kStandFade, true);
+  if (zhan) {
+    zhan->gameObject()->SetActive(true);
+    GameUtility::FadeSkelMeshRenderer(zhan, 0, 1, kStandFade, false);
+    StopListening();
+    skelAnimation = zhan;
+    ListenCompletion();
+  }
+  SetNewBaseState("z_idle");
+  currentState.clear();
+  SetSkelAnimation("z_idle", true);
+}
+
+void NPC_Rushi_Shusheng::OnEndItemTalk(const std::string& eventMsg, int dialogId) {
+  RoleTalkBase::OnEndItemTalk(eventMsg, dialogId);
+  if (eventMsg == "SS_TipChipWall") {
+    if (auto* w = interWall.Get())
+      if (auto* c = w->Collider2d()) c->SetEnabled(true);
+  } else if (eventMsg == "SS_RunAway" && !running_) {
+    running_ = true;
+    SetSkelAnimation("z_run", true);
+    if (auto* a = audioSourceWalk.Get()) a->Play();
+    yl::Ref<NPC_Rushi_Shusheng> self(this);
+    yl::Transform* t = transform();
+    yl::Vec3 to = t->localPosition();
+    to.x = kRunToX;
+    yl::Tweens::LocalMove(t, to, kRunTime)->SetEase(yl::Ease::Linear)->SetTarget(t)->OnComplete([self] {
+      if (!self) return;
+      if (auto* a = self->audioSourceWalk.Get()) a->Stop();
+      self->gameObject()->SetActive(false);
+    });
+  }
+}
+
+void NPC_Rushi_Shusheng::ReadSettings(yl::SettingsReader& r) {
+  RoleTalkBase::ReadSettings(r);
+  r.ReadRef("skelAnima_zuo", skelAnima_zuo);
+  r.ReadRef("skelAnima_zhan", skelAnima_zhan);
+  r.ReadRef("interWall", interWall);
+  r.ReadRef("audioSourceWalk", audioSourceWalk);
+}
+
+YL_REGISTER_COMPONENT(NPC_Rushi_Dog);
+YL_REGISTER_COMPONENT(NPC_Rushi_Shusheng);
