@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "engine/core/Registry.h"
 #include "engine/core/Timer.h"
 #include "engine/core/Tween.h"
@@ -233,6 +235,14 @@ bool SceneManager_Rushi::DriverGet(const std::string& name, std::string& out) co
   else if (name == "wallOpen") out = b(interactable_DropObject_Wall && interactable_DropObject_Wall->canBeDrop);
   else if (name == "climbing") out = b(climbing_);
   else if (name == "climbed") out = b(climbed_);
+  else if (name == "heroX") {
+    PlayerCtrl* hero = Hero();
+    if (!hero) return false;
+    out = fmt::format("{:.2f}", hero->transform()->localPosition().x);
+  } else if (name == "farSide") {
+    PlayerCtrl* hero = Hero();
+    out = b(hero && hero->transform()->localPosition().x > RushiWallRule::kFarSideX);
+  }
   else return SceneManagerBase::DriverGet(name, out);
   return true;
 }

@@ -77,7 +77,8 @@ class SceneManager_Rushi : public SceneManagerBase, public IGameUpdateHandler {
   void WellEntered();
 
   void ReadSettings(yl::SettingsReader& r) override;
-  // Besides the base's: "wall" (whole, broken, mended), "wallOpen", "climbing", "climbed".
+  // Besides the base's: "wall" (whole, broken, mended), "wallOpen", "climbing", "climbed",
+  // "heroX" (the hero's local x), "farSide" (beyond the wall's far-side line).
   bool DriverGet(const std::string& name, std::string& out) const override;
   void OnDestroy() override;
 
