@@ -148,6 +148,8 @@ void BM_Chapter_Chongguang(benchmark::State& state) { SceneLoad(state, "03_Chong
 void BM_Chapter_Chongguang_Cold(benchmark::State& state) {
   SceneLoad(state, "03_Chongguang", "00_4StageSelect", true);
 }
+void BM_Chapter_Wenqing(benchmark::State& state) { SceneLoad(state, "04_Wenqing", "00_4StageSelect"); }
+void BM_Chapter_Wenqing_Cold(benchmark::State& state) { SceneLoad(state, "04_Wenqing", "00_4StageSelect", true); }
 void BM_Chapter_Rushi(benchmark::State& state) { SceneLoad(state, "06_Rushi", "00_4StageSelect"); }
 void BM_Chapter_Rushi_Cold(benchmark::State& state) { SceneLoad(state, "06_Rushi", "00_4StageSelect", true); }
 void BM_Tutorial_NewGuide(benchmark::State& state) { SceneLoad(state, "01_NewGuide", "00_4StageSelect"); }
@@ -160,6 +162,8 @@ BENCHMARK(BM_Chapter_Antan)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 BENCHMARK(BM_Chapter_Antan_Cold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Chapter_Chongguang)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Chapter_Chongguang_Cold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Chapter_Wenqing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Chapter_Wenqing_Cold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Chapter_Rushi)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Chapter_Rushi_Cold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Tutorial_NewGuide)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
