@@ -3,7 +3,9 @@
 #include "engine/core/Registry.h"
 #include "engine/core/Time.h"
 #include "engine/core/Tween.h"
+#include "game/chapters/kit/FleeCreature.h"
 #include "game/core/GameManager.h"
+#include "game/core/LLog.h"
 #include "game/dialogue/SceneTipHelpers.h"
 #include "game/world/Interactable_Object.h"
 #include "game/world/PlayerCtrl.h"
@@ -74,18 +76,22 @@ void NPC_Rushi_Dog::Fed() {
   if (auto* a = audioShout.Get()) a->Stop();
   if (auto* o = obstacleDog.Get()) o->SetActive(false);
   if (auto* a = audioEat.Get()) a->Play();
-  yl::SkeletonAnimation* sk = skeletonAnimation.Get();
-  if (sk && sk->valid()) {
-    auto e = sk->SetAnimation(0, "trot2", true);
-    if (e) e->timeScale = kTrotScale;
-    sk->sortingLayerName = "OverPlayer";
+  if (auto* sk = skeletonAnimation.Get()) sk->sortingLayerName = "OverPlayer";
+  // The trot to the bowl is the shared run: "trot2" at 1.2 along the points the scene gives.
+  auto* flee = GetComponent<FleeCreature>();
+  if (!flee) {
+    LLog::LogError("入室: 狗身上没有 FleeCreature, 去不了食盆");
+    return;
   }
   yl::Ref<NPC_Rushi_Dog> self(this);
-  yl::Tweens::MoveX(transform(), kEatX, kTrotTime)->SetEase(yl::Ease::Linear)->SetTarget(transform())->OnComplete([self] {
+  fledSub_ = flee->OnFledEvent.Listen([self] {
     if (!self) return;
-    if (auto* s = self->skeletonAnimation.Get(); s && s->valid())
-      if (auto e = s->SetAnimation(0, "eat", true)) e->timeScale = 1;
+    if (auto* s = self->skeletonAnimation.Get(); s && s->valid()) {
+      s->SetTimeScale(1);
+      s->SetAnimation(0, "eat", true);
+    }
   });
+  flee->RunAway();
 }
 
 void NPC_Rushi_Dog::OnDestroy() {
@@ -148,15 +154,17 @@ void NPC_Rushi_Shusheng::OnEndItemTalk(const std::string& eventMsg, int dialogId
     running_ = true;
     SetSkelAnimation("z_run", true);
     if (auto* a = audioSourceWalk.Get()) a->Play();
+    // He runs off the shared way, out through the broken wall, and is gone.
+    auto* flee = GetComponent<FleeCreature>();
+    if (!flee) {
+      LLog::LogError("入室: 书生身上没有 FleeCreature, 跑不开");
+      return;
+    }
     yl::Ref<NPC_Rushi_Shusheng> self(this);
-    yl::Transform* t = transform();
-    yl::Vec3 to = t->localPosition();
-    to.x = kRunToX;
-    yl::Tweens::LocalMove(t, to, kRunTime)->SetEase(yl::Ease::Linear)->SetTarget(t)->OnComplete([self] {
-      if (!self) return;
-      if (auto* a = self->audioSourceWalk.Get()) a->Stop();
-      self->gameObject()->SetActive(false);
+    fledSub_ = flee->OnFledEvent.Listen([self] {
+      if (self && self->audioSourceWalk) self->audioSourceWalk->Stop();
     });
+    flee->RunAway();
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The village chapter's two creatures: the dog that sleeps until its bed's character is taken,
 // then barks at random and blocks the lane until it is fed; the scholar behind the wall who sits
-// reading, stands up when the wall breaks and runs off at the end of his scolding.
+// reading, stands up when the wall breaks and runs off at the end of his scolding. Both run
+// their way (the dog to its bowl, the scholar out through the hole) as a shared FleeCreature.
 #include <functional>
 
 #include "engine/anim/SkeletonAnimation.h"
@@ -19,9 +20,6 @@ class NPC_Rushi_Dog : public yl::Component, public yl::IDriverQueryable {
   static constexpr float kBarkMin = 2, kBarkMax = 4.2f;
   static constexpr float kHeroWalkSpeed = 4;
   static constexpr float kSurpriseDelay = 0.5f;
-  static constexpr float kEatX = -2.41f;
-  static constexpr float kTrotTime = 5;
-  static constexpr float kTrotScale = 1.2f;
   static constexpr int kBlockedTip = 106002;
 
   // Scene settings, in this order.
@@ -53,13 +51,12 @@ class NPC_Rushi_Dog : public yl::Component, public yl::IDriverQueryable {
   void Block();
   bool awake_ = false, fed_ = false;
   int barks_ = 0;
+  yl::Subscription fledSub_;
 };
 
 class NPC_Rushi_Shusheng : public RoleTalkBase {
  public:
   static constexpr float kStandFade = 0.4f;
-  static constexpr float kRunToX = -12.5f;
-  static constexpr float kRunTime = 8;
 
   // Scene settings, in this order.
   yl::Ref<yl::SkeletonAnimation> skelAnima_zuo;
@@ -80,4 +77,5 @@ class NPC_Rushi_Shusheng : public RoleTalkBase {
 
  private:
   bool standing_ = false, running_ = false;
+  yl::Subscription fledSub_;
 };

@@ -56,6 +56,7 @@ class RushiTest : public KitTest {
       {"id": "dog", "name": "Dog", "position": [4, 0, 0], "components": [
         {"type": "BoxCollider2D", "size": [1, 1], "offset": [0, 0.5]},
         {"type": "Interactable_DropObject", "dropStrs": ["肉"]},
+        {"type": "FleeCreature", "points": [[-2.41, 0]], "duration": 5, "disappear": false},
         {"type": "NPC_Rushi_Dog", "playerCtrl": "hero", "dogfarpoint": "far", "obstacleDog": "barrier", "boxCollider": "dog"}]},
       {"id": "wall", "name": "Wall", "position": [17.5, 0, 0], "components": [
         {"type": "SkeletonAnimation", "skeletonData": "puppets/wall.json"},
@@ -65,8 +66,10 @@ class RushiTest : public KitTest {
       {"id": "wallR", "name": "WallRight", "active": false, "position": [19.25, 0, 0]},
       {"id": "bar", "name": "Bar", "position": [30, 0, 0]},
       {"name": "Yard", "position": [21.8, 0, 0], "children": [
+        {"id": "runTo", "name": "RunTo", "position": [-12.5, 0, 0]},
         {"id": "ss", "name": "Scholar", "components": [{"type": "NPC_Rushi_Shusheng", "rolename": "Shusheng",
-          "skelAnima_zuo": "seated", "skelAnima_zhan": "standing", "interWall": "wall"}], "children": [
+          "skelAnima_zuo": "seated", "skelAnima_zhan": "standing", "interWall": "wall"},
+          {"type": "FleeCreature", "path": ["runTo"], "duration": 8}], "children": [
           {"id": "seated", "name": "Seated", "components": [{"type": "SkeletonAnimation", "skeletonData": "puppets/p.json"}]},
           {"id": "standing", "name": "Standing", "active": false, "components": [
             {"type": "SkeletonAnimation", "skeletonData": "puppets/p.json"}]}]}]},
@@ -181,7 +184,7 @@ TEST_F(RushiTest, TakingSleepWakesTheDogThatBarksAtRandomAndBarsTheLaneUntilItIs
   EXPECT_TRUE(dogDrop->Collider2d()->isTrigger()) << "the hero walks past the fed dog";
   EXPECT_TRUE(wall->canBeDrop) << "with the dog quiet the wall may be struck";
   Seconds(5.2f);
-  EXPECT_NEAR(dog->transform()->position().x, NPC_Rushi_Dog::kEatX, 0.02f) << "at its bowl";
+  EXPECT_NEAR(dog->transform()->position().x, -2.41f, 0.02f) << "at its bowl";
   EXPECT_EQ(dog->Barks(), barks);
 }
 
@@ -214,7 +217,14 @@ TEST_F(RushiTest, HammerBreaksTheWallAndMendOnlyTakesFromItsFarSideRunningTheBre
   EXPECT_FALSE(Active("WallLeft"));
   Seconds(1.2f);
   EXPECT_NEAR(MidX(), 100, 1) << "the break played out";
-  EXPECT_TRUE(On<NPC_Rushi_Shusheng>("Yard/Scholar")->Standing());
+  auto* scholar = On<NPC_Rushi_Shusheng>("Yard/Scholar");
+  EXPECT_TRUE(scholar->Standing());
+  // At the end of his scolding he runs off through the hole, 12.5 to the left of his yard, and is gone.
+  scholar->OnEndItemTalk("SS_RunAway", 10603003);
+  Seconds(4);
+  EXPECT_NEAR(scholar->transform()->position().x, 21.8f - 12.5f / 2, 0.3f);
+  Seconds(4.2f);
+  EXPECT_FALSE(Active("Yard/Scholar"));
 
   // On the near side (up to 19.3) a mend is refused with its tip.
   PlaceHero(19.2f);
