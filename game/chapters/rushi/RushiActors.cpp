@@ -98,25 +98,19 @@ void NPC_Rushi_Dog::OnDestroy() {
   if (randomTimer) randomTimer->Cancel();
 }
 
-void NPC_Rushi_Dog::ReadSettings(yl::SettingsReader& r) {
-  r.ReadRef("playerCtrl", playerCtrl);
-  r.ReadRef("dogfarpoint", dogfarpoint);
-  r.ReadRef("skeletonAnimation", skeletonAnimation);
-  r.ReadRef("obstacleDog", obstacleDog);
-  r.ReadRef("boxCollider", boxCollider);
-  r.ReadRef("audioShout", audioShout);
-  r.ReadRef("audioEat", audioEat);
-}
-
-bool NPC_Rushi_Dog::DriverGet(const std::string& name, std::string& out) const {
-  auto b = [](bool v) { return std::string(v ? "true" : "false"); };
-  if (name == "awake") out = b(awake_);
-  else if (name == "fed") out = b(fed_);
-  else if (name == "barking") out = b(Barking());
-  else if (name == "barks") out = std::to_string(barks_);
-  else if (name == "blocking") out = b(obstacleDog && obstacleDog->activeSelf());
-  else return false;
-  return true;
+void NPC_Rushi_Dog::DeclareFields(yl::Fields& f) {
+  f.Ref("playerCtrl", playerCtrl)
+      .Ref("dogfarpoint", dogfarpoint)
+      .Ref("skeletonAnimation", skeletonAnimation)
+      .Ref("obstacleDog", obstacleDog)
+      .Ref("boxCollider", boxCollider)
+      .Ref("audioShout", audioShout)
+      .Ref("audioEat", audioEat)
+      .State("awake", awake_)
+      .State("fed", fed_)
+      .State("barking", [this] { return Barking(); })
+      .State("barks", barks_)
+      .State("blocking", [this] { return bool(obstacleDog && obstacleDog->activeSelf()); });
 }
 
 void NPC_Rushi_Shusheng::OnStart() {
@@ -168,12 +162,14 @@ void NPC_Rushi_Shusheng::OnEndItemTalk(const std::string& eventMsg, int dialogId
   }
 }
 
-void NPC_Rushi_Shusheng::ReadSettings(yl::SettingsReader& r) {
-  RoleTalkBase::ReadSettings(r);
-  r.ReadRef("skelAnima_zuo", skelAnima_zuo);
-  r.ReadRef("skelAnima_zhan", skelAnima_zhan);
-  r.ReadRef("interWall", interWall);
-  r.ReadRef("audioSourceWalk", audioSourceWalk);
+// The talker's own fields are still read by hand (RoleTalkBase::ReadSettings, not overridden).
+void NPC_Rushi_Shusheng::DeclareFields(yl::Fields& f) {
+  f.Ref("skelAnima_zuo", skelAnima_zuo)
+      .Ref("skelAnima_zhan", skelAnima_zhan)
+      .Ref("interWall", interWall)
+      .Ref("audioSourceWalk", audioSourceWalk)
+      .State("standing", standing_)
+      .State("running", running_);
 }
 
 YL_REGISTER_COMPONENT(NPC_Rushi_Dog);

@@ -8,14 +8,13 @@
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Timer.h"
-#include "engine/driver/Driver.h"
 #include "engine/physics/Collider2D.h"
 #include "game/world/RoleTalkBase.h"
 
 class Interactable_DropObject;
 class PlayerCtrl;
 
-class NPC_Rushi_Dog : public yl::Component, public yl::IDriverQueryable {
+class NPC_Rushi_Dog : public yl::Component {
  public:
   static constexpr float kBarkMin = 2, kBarkMax = 4.2f;
   static constexpr float kHeroWalkSpeed = 4;
@@ -41,9 +40,9 @@ class NPC_Rushi_Dog : public yl::Component, public yl::IDriverQueryable {
   bool Barking() const { return randomTimer && !randomTimer->IsDone(); }
   int Barks() const { return barks_; }
 
-  void ReadSettings(yl::SettingsReader& r) override;
+  // Scene fields; the driver also asks for awake, fed, barking, barks, blocking.
+  void DeclareFields(yl::Fields& f) override;
   void OnDestroy() override;
-  bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
   void Bark();
@@ -70,7 +69,8 @@ class NPC_Rushi_Shusheng : public RoleTalkBase {
   bool Running() const { return running_; }
 
   void OnEndItemTalk(const std::string& eventMsg, int dialogId) override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  // Scene fields; the driver also asks for standing, running.
+  void DeclareFields(yl::Fields& f) override;
 
  protected:
   void OnStart() override;

@@ -1,8 +1,7 @@
 #include "game/chapters/rushi/SceneManager_Rushi.h"
 
 #include <algorithm>
-
-#include <fmt/format.h>
+#include <optional>
 
 #include "engine/core/Registry.h"
 #include "engine/core/Timer.h"
@@ -205,46 +204,42 @@ void SceneManager_Rushi::OnDestroy() {
   SceneManagerBase::OnDestroy();
 }
 
-void SceneManager_Rushi::ReadSettings(yl::SettingsReader& r) {
-  SceneManagerBase::ReadSettings(r);
-  r.ReadRef("interactable_DropObject_Wall", interactable_DropObject_Wall);
-  r.ReadRef("interactable_DropObject_Dog", interactable_DropObject_Dog);
-  r.ReadRef("inter_Shui", inter_Shui);
-  r.ReadRef("trigger_DialogWall", trigger_DialogWall);
-  r.ReadRef("trigger_well", trigger_well);
-  r.ReadRef("sceneUniversalMgr", sceneUniversalMgr);
-  r.ReadRef("wallSkel", wallSkel);
-  r.ReadRef("npc_shusheng", npc_shusheng);
-  r.ReadRef("npc_dog", npc_dog);
-  r.ReadRef("jingzhezhao", jingzhezhao);
-  r.ReadRef("obstacleWallLeft", obstacleWallLeft);
-  r.ReadRef("obstacleWallRight", obstacleWallRight);
-  std::string clip;
-  if (r.Read("audioClipQiangChui", clip)) audioClipQiangChui = yl::Audio::LoadClip(clip);
-  if (r.Read("audioClipQiangFix", clip)) audioClipQiangFix = yl::Audio::LoadClip(clip);
-  r.ReadRef("jingPos1", jingPos1);
-  r.ReadRef("obstacleGang", obstacleGang);
-  r.ReadRef("skelPa", skelPa);
-  if (r.Read("clipPa", clip)) clipPa = yl::Audio::LoadClip(clip);
-  r.Read("IsPlayUpdate", IsPlayUpdate);
-}
-
-bool SceneManager_Rushi::DriverGet(const std::string& name, std::string& out) const {
-  auto b = [](bool v) { return std::string(v ? "true" : "false"); };
-  if (name == "wall") out = isWallBroke ? "broken" : (mended_ ? "mended" : "whole");
-  else if (name == "wallOpen") out = b(interactable_DropObject_Wall && interactable_DropObject_Wall->canBeDrop);
-  else if (name == "climbing") out = b(climbing_);
-  else if (name == "climbed") out = b(climbed_);
-  else if (name == "heroX") {
+// The base's own fields are still read by hand (SceneManagerBase::ReadSettings, not overridden).
+void SceneManager_Rushi::DeclareFields(yl::Fields& f) {
+  auto clip = [](const std::string& p) { return yl::Audio::LoadClip(p); };
+  auto heroX = [this]() -> std::optional<float> {
     PlayerCtrl* hero = Hero();
-    if (!hero) return false;
-    out = fmt::format("{:.2f}", hero->transform()->localPosition().x);
-  } else if (name == "farSide") {
-    PlayerCtrl* hero = Hero();
-    out = b(hero && hero->transform()->localPosition().x > RushiWallRule::kFarSideX);
-  }
-  else return SceneManagerBase::DriverGet(name, out);
-  return true;
+    if (!hero) return std::nullopt;
+    return hero->transform()->localPosition().x;
+  };
+  f.Ref("interactable_DropObject_Wall", interactable_DropObject_Wall)
+      .Ref("interactable_DropObject_Dog", interactable_DropObject_Dog)
+      .Ref("inter_Shui", inter_Shui)
+      .Ref("trigger_DialogWall", trigger_DialogWall)
+      .Ref("trigger_well", trigger_well)
+      .Ref("sceneUniversalMgr", sceneUniversalMgr)
+      .Ref("wallSkel", wallSkel)
+      .Ref("npc_shusheng", npc_shusheng)
+      .Ref("npc_dog", npc_dog)
+      .Ref("jingzhezhao", jingzhezhao)
+      .Ref("obstacleWallLeft", obstacleWallLeft)
+      .Ref("obstacleWallRight", obstacleWallRight)
+      .Asset("audioClipQiangChui", audioClipQiangChui, clip)
+      .Asset("audioClipQiangFix", audioClipQiangFix, clip)
+      .Ref("jingPos1", jingPos1)
+      .Ref("obstacleGang", obstacleGang)
+      .Ref("skelPa", skelPa)
+      .Asset("clipPa", clipPa, clip)
+      .Value("IsPlayUpdate", IsPlayUpdate)
+      .State("wall", [this] { return std::string(isWallBroke ? "broken" : (mended_ ? "mended" : "whole")); })
+      .State("wallOpen", [this] { return bool(interactable_DropObject_Wall && interactable_DropObject_Wall->canBeDrop); })
+      .State("climbing", climbing_)
+      .State("climbed", climbed_)
+      .State("heroX", heroX)
+      .State("farSide", [heroX] {
+        auto x = heroX();
+        return x && *x > RushiWallRule::kFarSideX;
+      });
 }
 
 YL_REGISTER_COMPONENT(SceneManager_Rushi);

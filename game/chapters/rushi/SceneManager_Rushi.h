@@ -76,10 +76,9 @@ class SceneManager_Rushi : public SceneManagerBase, public IGameUpdateHandler {
   void WallZoneEntered();
   void WellEntered();
 
-  void ReadSettings(yl::SettingsReader& r) override;
-  // Besides the base's: "wall" (whole, broken, mended), "wallOpen", "climbing", "climbed",
-  // "heroX" (the hero's local x), "farSide" (beyond the wall's far-side line).
-  bool DriverGet(const std::string& name, std::string& out) const override;
+  // Scene fields; the driver also asks for "wall" (whole, broken, mended), "wallOpen", "climbing",
+  // "climbed", "heroX" (the hero's local x), "farSide" (beyond the wall's far-side line).
+  void DeclareFields(yl::Fields& f) override;
   void OnDestroy() override;
 
  private:

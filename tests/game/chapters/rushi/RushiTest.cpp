@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/anim/SkeletonAnimation.h"
+#include "engine/core/Registry.h"
 #include "engine/ui/EventData.h"
 #include "engine/ui/RectTransform.h"
 #include "game/chapters/rushi/RushiActors.h"
@@ -92,7 +93,7 @@ class RushiTest : public KitTest {
   }
   std::string Field(const std::string& n) {
     std::string out;
-    mgr->DriverGet(n, out);
+    yl::QueryDeclaredField(*mgr, n, out);
     return out;
   }
   void Seconds(float s) { Step(int(s * 60 + 0.5f)); }
