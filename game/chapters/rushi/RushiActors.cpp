@@ -80,7 +80,7 @@ void NPC_Rushi_Dog::Fed() {
   // The trot to the bowl is the shared run: "trot2" at 1.2 along the points the scene gives.
   auto* flee = GetComponent<FleeCreature>();
   if (!flee) {
-    LLog::LogError("入室: 狗身上没有 FleeCreature, 去不了食盆");
+    LLog::LogError("如是: 狗身上没有 FleeCreature, 去不了食盆");
     return;
   }
   yl::Ref<NPC_Rushi_Dog> self(this);
@@ -151,7 +151,7 @@ void NPC_Rushi_Shusheng::OnEndItemTalk(const std::string& eventMsg, int dialogId
     // He runs off the shared way, out through the broken wall, and is gone.
     auto* flee = GetComponent<FleeCreature>();
     if (!flee) {
-      LLog::LogError("入室: 书生身上没有 FleeCreature, 跑不开");
+      LLog::LogError("如是: 书生身上没有 FleeCreature, 跑不开");
       return;
     }
     yl::Ref<NPC_Rushi_Shusheng> self(this);
