@@ -102,6 +102,7 @@ void SceneManager_Renyan::OnBalanced() {
   balanced_ = true;
   if (auto* t = SceneHelpTipHelper::Ins()) t->RemoveHelpTip(kBalanceTip, true);
   if (auto* o = obstacle_balance.Get()) yl::Destroy(o);
+  if (auto* d = SceneDubbingHelper::Ins()) d->TriggerCustomDialogue(kBalancedLine);
   if (auto* cam = cameraFollow.Get()) {
     yl::Ref<CameraFollow> c(cam);
     yl::Tweens::Float(cam->offsetX, 0, 1, [c](float v) {
