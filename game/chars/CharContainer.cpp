@@ -79,11 +79,11 @@ void CharContainer::DestoryChar() {
   yl::Destroy(gameObject());
 }
 
-void CharContainer::ReadSettings(yl::SettingsReader& r) {
-  r.ReadRef("cgPlane", cgPlane);
-  r.ReadRef("btn", btn);
-  r.ReadRef("singleCharCtrl", singleCharCtrl);
-  r.Read("canClick", canClick);
-  OnShow.Read(r, "OnShow");
-  OnHide.Read(r, "OnHide");
+void CharContainer::DeclareFields(yl::Fields& f) {
+  f.Ref("cgPlane", cgPlane)
+      .Ref("btn", btn)
+      .Ref("singleCharCtrl", singleCharCtrl)
+      .Value("canClick", canClick)
+      .Custom("OnShow", [this](const yl::SettingsReader& r, const char* key) { OnShow.Read(r, key); })
+      .Custom("OnHide", [this](const yl::SettingsReader& r, const char* key) { OnHide.Read(r, key); });
 }

@@ -32,7 +32,7 @@ class CharContainer : public yl::Component {
   bool IsDestroying() const { return destroying_; }
 
   void Awake() override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
 
  private:
   void StopFades();

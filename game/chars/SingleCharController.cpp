@@ -34,18 +34,20 @@ void SingleCharController::Awake() {
   if (!charContainer) charContainer = yl::Ref<CharContainer>(gameObject()->GetComponentInParent<CharContainer>());
 }
 
-void SingleCharController::ReadSettings(yl::SettingsReader& r) {
-  r.ReadRef("charContainer", charContainer);
-  r.ReadRef("img", img);
-  r.ReadRef("selfRectTrans", selfRectTrans);
-  r.ReadRef("parentRectTrans", parentRectTrans);
-  std::string clip;
-  if (r.Read("audioAttached", clip) && !clip.empty()) audioAttached = yl::Audio::LoadClip(clip);
-  if (r.Read("audioTwist", clip) && !clip.empty()) audioTwist = yl::Audio::LoadClip(clip);
-  r.Read("CanTransInterObj", canTransInterObj_);
-  r.Read("CanDarg", canDarg_);
-  OnAttachedToObjectEvent.Read(r, "OnAttachedToObjectEvent");
-  OnTransInerObjEvent.Read(r, "OnTransInerObjEvent");
+void SingleCharController::DeclareFields(yl::Fields& f) {
+  f.Ref("charContainer", charContainer)
+      .Ref("img", img)
+      .Ref("selfRectTrans", selfRectTrans)
+      .Ref("parentRectTrans", parentRectTrans)
+      .Asset("audioAttached", audioAttached, [](const std::string& p) { return yl::Audio::LoadClip(p); })
+      .Asset("audioTwist", audioTwist, [](const std::string& p) { return yl::Audio::LoadClip(p); })
+      .Value("CanTransInterObj", canTransInterObj_)
+      .Value("CanDarg", canDarg_)
+      .Custom("OnAttachedToObjectEvent", [this](const yl::SettingsReader& r, const char* key) { OnAttachedToObjectEvent.Read(r, key); })
+      .Custom("OnTransInerObjEvent", [this](const yl::SettingsReader& r, const char* key) { OnTransInerObjEvent.Read(r, key); })
+      .State("isDraging", isDraging)
+      .State("scrolling", scrolling_)
+      .State("char", [this] { return std::string(Name()); });
 }
 
 void SingleCharController::InitChar(const WordInfo* wordInfo, yl::ScrollRect* scroll, CharHolder* interObj) {
@@ -222,10 +224,3 @@ void SingleCharController::FuseToTarget() {
   HideSlot(false);
 }
 
-bool SingleCharController::DriverGet(const std::string& name, std::string& out) const {
-  if (name == "isDraging") out = isDraging ? "true" : "false";
-  else if (name == "scrolling") out = scrolling_ ? "true" : "false";
-  else if (name == "char") out = Name();
-  else return false;
-  return true;
-}

@@ -19,8 +19,7 @@ class CharsManager;
 class SingleCharController : public yl::Component,
                              public yl::IBeginDragHandler,
                              public yl::IDragHandler,
-                             public yl::IEndDragHandler,
-                             public yl::IDriverQueryable {
+                             public yl::IEndDragHandler {
  public:
   // Turn point: how far above its resting place (canvas units) the glyph becomes its object.
   static constexpr float kTurnHeight = 105;
@@ -79,8 +78,8 @@ class SingleCharController : public yl::Component,
   static float DragAngle(yl::Vec2 screenDelta);
 
   void Awake() override;
-  void ReadSettings(yl::SettingsReader& r) override;
-  bool DriverGet(const std::string& name, std::string& out) const override;
+  // Scene fields; the driver also asks for isDraging, scrolling and char.
+  void DeclareFields(yl::Fields& f) override;
 
  private:
   void HideSlot(bool immediate);

@@ -114,46 +114,45 @@ bool SceneDubbingHelper::InvokeAction(const std::string& action, const std::vect
   return false;
 }
 
-bool SceneDubbingHelper::DriverGet(const std::string& name, std::string& out) const {
-  if (name == "waiting") {
-    int n = 0;
-    for (auto& e : list_dubbingDatas) n += e.isDialogOver ? 0 : 1;
-    for (auto& e : list_dubbingDropDatas) n += e.isDialogOver ? 0 : 1;
-    out = std::to_string(n);
-    return true;
-  }
-  return false;
-}
-
-void SceneDubbingHelper::ReadSettings(yl::SettingsReader& r) {
-  MonoSingleton::ReadSettings(r);
-  r.ReadRef("dubbingSystem", dubbingSystem);
-  r.ReadRef("player", player);
-  const auto& j = r.Json();
-  if (j.contains("list_dubbingDatas") && j["list_dubbingDatas"].is_array()) {
-    for (const auto& e : j["list_dubbingDatas"]) {
-      yl::SettingsReader er(e, r.Context(), "SceneDubbingHelper");
-      SceneDubbbingDataItem it;
-      std::string t;
-      if (er.Read("triggerType", t)) ParseTriggerType(t, it.triggerType);
-      else er.Read("triggerType", it.triggerType);
-      er.ReadRef("triggerGo", it.triggerGo);
-      er.Read("isAutoDestoty", it.isAutoDestoty);
-      er.Read("dubbingID", it.dubbingID);
-      it.toDo.Read(er, "toDo");
-      list_dubbingDatas.push_back(std::move(it));
-    }
-  }
-  if (j.contains("list_dubbingDropDatas") && j["list_dubbingDropDatas"].is_array()) {
-    for (const auto& e : j["list_dubbingDropDatas"]) {
-      yl::SettingsReader er(e, r.Context(), "SceneDubbingHelper");
-      SceneDubbbingDropItem it;
-      er.ReadRef("Interactable_DropObject", it.Interactable_DropObject);
-      er.Read("targetStr", it.targetStr);
-      er.Read("dubbingID", it.dubbingID);
-      list_dubbingDropDatas.push_back(std::move(it));
-    }
-  }
+void SceneDubbingHelper::DeclareFields(yl::Fields& f) {
+  f.Ref("dubbingSystem", dubbingSystem)
+      .Ref("player", player)
+      .Custom("list_dubbingDatas",
+              [this](const yl::SettingsReader& r, const char* key) {
+                const auto& j = r.Json();
+                if (!j.contains(key) || !j[key].is_array()) return;
+                for (const auto& e : j[key]) {
+                  yl::SettingsReader er(e, r.Context(), "SceneDubbingHelper");
+                  SceneDubbbingDataItem it;
+                  std::string t;
+                  if (er.Read("triggerType", t)) ParseTriggerType(t, it.triggerType);
+                  else er.Read("triggerType", it.triggerType);
+                  er.ReadRef("triggerGo", it.triggerGo);
+                  er.Read("isAutoDestoty", it.isAutoDestoty);
+                  er.Read("dubbingID", it.dubbingID);
+                  it.toDo.Read(er, "toDo");
+                  list_dubbingDatas.push_back(std::move(it));
+                }
+              })
+      .Custom("list_dubbingDropDatas",
+              [this](const yl::SettingsReader& r, const char* key) {
+                const auto& j = r.Json();
+                if (!j.contains(key) || !j[key].is_array()) return;
+                for (const auto& e : j[key]) {
+                  yl::SettingsReader er(e, r.Context(), "SceneDubbingHelper");
+                  SceneDubbbingDropItem it;
+                  er.ReadRef("Interactable_DropObject", it.Interactable_DropObject);
+                  er.Read("targetStr", it.targetStr);
+                  er.Read("dubbingID", it.dubbingID);
+                  list_dubbingDropDatas.push_back(std::move(it));
+                }
+              })
+      .State("waiting", [this] {
+        int n = 0;
+        for (auto& e : list_dubbingDatas) n += e.isDialogOver ? 0 : 1;
+        for (auto& e : list_dubbingDropDatas) n += e.isDialogOver ? 0 : 1;
+        return n;
+      });
 }
 
 YL_REGISTER_COMPONENT(SceneDubbingHelper);

@@ -34,7 +34,7 @@ struct SceneDubbbingDropItem {
   bool isDialogOver = false;
 };
 
-class SceneDubbingHelper : public MonoSingleton<SceneDubbingHelper>, public yl::IDriverQueryable {
+class SceneDubbingHelper : public MonoSingleton<SceneDubbingHelper> {
  public:
   static constexpr bool kSceneService = true;
 
@@ -47,9 +47,9 @@ class SceneDubbingHelper : public MonoSingleton<SceneDubbingHelper>, public yl::
 
   void Start() override;
   void OnDestroy() override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  // Scene fields; the driver also asks for "waiting" (dubbings not yet over).
+  void DeclareFields(yl::Fields& f) override;
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
-  bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
   void OnAreaFired(const TriggerEvent* zone, TriggerType type, int dubbingID);

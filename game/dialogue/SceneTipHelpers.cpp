@@ -102,30 +102,25 @@ bool SceneTipHelper::InvokeAction(const std::string& action, const std::vector<s
   return false;
 }
 
-bool SceneTipHelper::DriverGet(const std::string& name, std::string& out) const {
-  if (name == "entries") {
-    out = std::to_string(sceneTipDatas.size());
-    return true;
-  }
-  return false;
-}
-
-void SceneTipHelper::ReadSettings(yl::SettingsReader& r) {
-  MonoSingleton::ReadSettings(r);
-  r.ReadRef("uiTip", uiTip);
-  r.ReadRef("player", player);
-  const auto& j = r.Json();
-  if (!j.contains("sceneTipDatas") || !j["sceneTipDatas"].is_array()) return;
-  for (const auto& e : j["sceneTipDatas"]) {
-    yl::SettingsReader er(e, r.Context(), "SceneTipHelper");
-    SceneTriggerSceneTipItem it;
-    ReadType(er, "type", it.type);
-    er.Read("isAutoDestoty", it.isAutoDestoty);
-    er.Read("isPlayTipAudio", it.isPlayTipAudio);
-    er.Read("sceneTipID", it.sceneTipID);
-    er.ReadRef("triggerGo", it.triggerGo);
-    sceneTipDatas.push_back(std::move(it));
-  }
+void SceneTipHelper::DeclareFields(yl::Fields& f) {
+  f.Ref("uiTip", uiTip)
+      .Ref("player", player)
+      .Custom("sceneTipDatas",
+              [this](const yl::SettingsReader& r, const char* key) {
+                const auto& j = r.Json();
+                if (!j.contains(key) || !j[key].is_array()) return;
+                for (const auto& e : j[key]) {
+                  yl::SettingsReader er(e, r.Context(), "SceneTipHelper");
+                  SceneTriggerSceneTipItem it;
+                  ReadType(er, "type", it.type);
+                  er.Read("isAutoDestoty", it.isAutoDestoty);
+                  er.Read("isPlayTipAudio", it.isPlayTipAudio);
+                  er.Read("sceneTipID", it.sceneTipID);
+                  er.ReadRef("triggerGo", it.triggerGo);
+                  sceneTipDatas.push_back(std::move(it));
+                }
+              })
+      .State("entries", [this] { return sceneTipDatas.size(); });
 }
 
 // ---- help tips ----
@@ -247,16 +242,15 @@ bool SceneHelpTipHelper::InvokeAction(const std::string& action, const std::vect
   return true;
 }
 
-bool SceneHelpTipHelper::DriverGet(const std::string& name, std::string& out) const {
-  if (name == "addAreas") out = std::to_string(add_triggerToHelp.size());
-  else if (name == "removeAreas") out = std::to_string(remove_triggerToHelp.size());
-  else return false;
-  return true;
+void SceneHelpTipHelper::DeclareFields(yl::Fields& f) {
+  f.Ref("helpTipSystem", helpTipSystem)
+      .State("addAreas", [this] { return add_triggerToHelp.size(); })
+      .State("removeAreas", [this] { return remove_triggerToHelp.size(); });
 }
 
+// The help lists share their item readers, so they stay read here.
 void SceneHelpTipHelper::ReadSettings(yl::SettingsReader& r) {
   MonoSingleton::ReadSettings(r);
-  r.ReadRef("helpTipSystem", helpTipSystem);
   const auto& j = r.Json();
   auto each = [&](const char* key, auto fn) {
     if (!j.contains(key) || !j[key].is_array()) return;

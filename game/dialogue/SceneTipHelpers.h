@@ -36,7 +36,7 @@ struct SceneTriggerSceneTipItem {
   bool IsNotCustom() const { return type != TriggerType::Custom; }
 };
 
-class SceneTipHelper : public MonoSingleton<SceneTipHelper>, public yl::IDriverQueryable {
+class SceneTipHelper : public MonoSingleton<SceneTipHelper> {
  public:
   static constexpr bool kSceneService = true;
 
@@ -47,9 +47,9 @@ class SceneTipHelper : public MonoSingleton<SceneTipHelper>, public yl::IDriverQ
   void TriggerCustomSceneTip(int sceneTipID);
   void Start() override;
   void OnDestroy() override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  // Scene fields; the driver also asks for "entries".
+  void DeclareFields(yl::Fields& f) override;
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
-  bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
   void OnAreaFired(const TriggerEvent* zone, TriggerType type, int sceneTipID);
@@ -80,7 +80,7 @@ struct CustomData {
   int ID = 0;
 };
 
-class SceneHelpTipHelper : public MonoSingleton<SceneHelpTipHelper>, public yl::IDriverQueryable {
+class SceneHelpTipHelper : public MonoSingleton<SceneHelpTipHelper> {
  public:
   static constexpr bool kSceneService = true;
 
@@ -100,9 +100,10 @@ class SceneHelpTipHelper : public MonoSingleton<SceneHelpTipHelper>, public yl::
 
   void Start() override;
   void OnDestroy() override;
+  // Scene fields; the driver also asks for "addAreas" and "removeAreas".
+  void DeclareFields(yl::Fields& f) override;
   void ReadSettings(yl::SettingsReader& r) override;
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
-  bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
   UI_Tip* Tip();

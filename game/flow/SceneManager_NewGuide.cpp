@@ -505,52 +505,49 @@ yl::Routine SceneManager_NewGuide::OpenAndSplit(const char* charStr, const char*
   co_await yl::Seconds(nextAfter);
 }
 
-void SceneManager_NewGuide::ReadSettings(yl::SettingsReader& r) {
-  SceneManagerBase::ReadSettings(r);
-  r.ReadRef("animator_hand", animator_hand);
-  r.ReadRef("img_hand", img_hand);
-  r.ReadRef("msgbox", msgbox);
-  r.ReadRef("liaomuWrite", liaomuWrite);
-  r.ReadRef("liaomuWalk", liaomuWalk);
-  r.ReadRef("goButter", goButter);
-  r.ReadRef("sr_tipBi", sr_tipBi);
-  r.ReadRef("goLeaf", goLeaf);
-  r.ReadRef("skelBook", skelBook);
-  r.ReadRef("SR_bi", SR_bi);
-  r.ReadRef("rect_zhuo", rect_zhuo);
-  r.ReadRef("inter_zhuo", inter_zhuo);
-  r.ReadRef("zhuoArea", zhuoArea);
-  r.ReadRefs("srShow", srShow);
-  r.ReadRefs("skelMrShow", skelMrShow);
-  r.ReadRef("inter_sun", inter_sun);
-  r.ReadRef("inter_zhan", inter_zhan);
-  r.ReadRef("inter_liaomu", inter_liaomu);
-  r.ReadRef("windLoopAudiosource", windLoopAudiosource);
-  std::string clip;
-  if (r.Read("audioDesk", clip)) audioDesk = yl::Audio::LoadClip(clip);
-  if (r.Read("audioBookDown", clip)) audioBookDown = yl::Audio::LoadClip(clip);
-  r.ReadRef("triggerEventWalk", triggerEventWalk);
-  r.ReadRef("charsManager", charsManager);
-  r.Read("kNewPlayer", kNewPlayer);
-  r.ReadRef("handAnchor", handAnchor);
-  const auto& j = r.Json();
-  if (j.contains("handSpots") && j["handSpots"].is_array())
-    for (const auto& e : j["handSpots"]) {
-      yl::SettingsReader er(e, r.Context(), "SceneManager_NewGuide");
-      HandSpot s;
-      er.Read("state", s.state);
-      er.ReadRef("target", s.target);
-      er.Read("offset", s.offset);
-      handSpots.push_back(s);
-    }
-}
-
-bool SceneManager_NewGuide::DriverGet(const std::string& name, std::string& out) const {
-  if (name == "step") out = std::to_string(step_);
-  else if (name == "skipped") out = skipped_ ? "true" : "false";
-  else if (name == "hand") out = animator_hand ? animator_hand->CurrentState() : "";
-  else return SceneManagerBase::DriverGet(name, out);
-  return true;
+// The base's own fields are still read by hand (SceneManagerBase::ReadSettings, not overridden).
+void SceneManager_NewGuide::DeclareFields(yl::Fields& f) {
+  f.Ref("animator_hand", animator_hand)
+      .Ref("img_hand", img_hand)
+      .Ref("msgbox", msgbox)
+      .Ref("liaomuWrite", liaomuWrite)
+      .Ref("liaomuWalk", liaomuWalk)
+      .Ref("goButter", goButter)
+      .Ref("sr_tipBi", sr_tipBi)
+      .Ref("goLeaf", goLeaf)
+      .Ref("skelBook", skelBook)
+      .Ref("SR_bi", SR_bi)
+      .Ref("rect_zhuo", rect_zhuo)
+      .Ref("inter_zhuo", inter_zhuo)
+      .Ref("zhuoArea", zhuoArea)
+      .Refs("srShow", srShow)
+      .Refs("skelMrShow", skelMrShow)
+      .Ref("inter_sun", inter_sun)
+      .Ref("inter_zhan", inter_zhan)
+      .Ref("inter_liaomu", inter_liaomu)
+      .Ref("windLoopAudiosource", windLoopAudiosource)
+      .Asset("audioDesk", audioDesk, [](const std::string& p) { return yl::Audio::LoadClip(p); })
+      .Asset("audioBookDown", audioBookDown, [](const std::string& p) { return yl::Audio::LoadClip(p); })
+      .Ref("triggerEventWalk", triggerEventWalk)
+      .Ref("charsManager", charsManager)
+      .Value("kNewPlayer", kNewPlayer)
+      .Ref("handAnchor", handAnchor)
+      .Custom("handSpots",
+              [this](const yl::SettingsReader& r, const char* key) {
+                const auto& j = r.Json();
+                if (!j.contains(key) || !j[key].is_array()) return;
+                for (const auto& e : j[key]) {
+                  yl::SettingsReader er(e, r.Context(), "SceneManager_NewGuide");
+                  HandSpot s;
+                  er.Read("state", s.state);
+                  er.ReadRef("target", s.target);
+                  er.Read("offset", s.offset);
+                  handSpots.push_back(s);
+                }
+              })
+      .State("step", step_)
+      .State("skipped", skipped_)
+      .State("hand", [this] { return animator_hand ? animator_hand->CurrentState() : std::string(); });
 }
 
 YL_REGISTER_COMPONENT(SceneManager_NewGuide);

@@ -77,8 +77,8 @@ class SceneManager_NewGuide : public SceneManagerBase {
   void OnStartSkipFrame() override;
   void OnEndCutscenes() override;
   void ToEndPosAndLoadNextScene() override;
-  void ReadSettings(yl::SettingsReader& r) override;
-  bool DriverGet(const std::string& name, std::string& out) const override;
+  // Besides the base's fields the driver asks for step, skipped and hand (the hand's state).
+  void DeclareFields(yl::Fields& f) override;
 
  private:
   // The whole tutorial, step by step.

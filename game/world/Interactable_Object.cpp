@@ -65,22 +65,27 @@ bool PointerOnObject(const yl::GameObject* self) {
 
 // ---- Interactable_Object ----
 
-void Interactable_Object::ReadSettings(yl::SettingsReader& r) {
-  r.Read("charStr", charStr);
-  r.Read("useRigidGravity", useRigidGravity);
-  r.Read("IsActive", IsActive);
-  r.Read("CanInteractable", CanInteractable);
-  r.Read("MustOnGround", MustOnGround);
-  r.Read("isAutoMoveAreaPos", isAutoMoveAreaPos);
-  r.ReadRefs("charAreaTrans", charAreaTrans);
-  r.ReadRefs("otherFadeSps", otherFadeSps);
-  r.ReadRefs("childLights", childLights);
-  r.Read("longClickTimer", longClickTimer);
-  OnShow.Read(r, "OnShow");
-  OnSuccessGet.Read(r, "OnSuccessGet");
-  OnSuccessDropOnArea.Read(r, "OnSuccessDropOnArea");
-  OnHide.Read(r, "OnHide");
-  OnEndDragByUI.Read(r, "OnEndDragByUI");
+void Interactable_Object::DeclareFields(yl::Fields& f) {
+  f.Value("charStr", charStr)
+      .Value("useRigidGravity", useRigidGravity)
+      .Value("IsActive", IsActive)
+      .Value("CanInteractable", CanInteractable)
+      .Value("MustOnGround", MustOnGround)
+      .Value("isAutoMoveAreaPos", isAutoMoveAreaPos)
+      .Refs("charAreaTrans", charAreaTrans)
+      .Refs("otherFadeSps", otherFadeSps)
+      .Refs("childLights", childLights)
+      .Value("longClickTimer", longClickTimer)
+      .Custom("OnShow", [this](const yl::SettingsReader& r, const char* key) { OnShow.Read(r, key); })
+      .Custom("OnSuccessGet", [this](const yl::SettingsReader& r, const char* key) { OnSuccessGet.Read(r, key); })
+      .Custom("OnSuccessDropOnArea", [this](const yl::SettingsReader& r, const char* key) { OnSuccessDropOnArea.Read(r, key); })
+      .Custom("OnHide", [this](const yl::SettingsReader& r, const char* key) { OnHide.Read(r, key); })
+      .Custom("OnEndDragByUI", [this](const yl::SettingsReader& r, const char* key) { OnEndDragByUI.Read(r, key); })
+      .State("isDraging", isDraging)
+      .State("pressing", [this] { return PressRunning(); })
+      .State("linked", [this] { return bool(linkSingleChar); })
+      .State("successGetCount", successGetCount)
+      .State("cantInteractCount", cantInteractCount);
 }
 
 void Interactable_Object::Awake() {
@@ -330,41 +335,32 @@ bool Interactable_Object::InvokeAction(const std::string& action, const std::vec
   return true;
 }
 
-bool Interactable_Object::DriverGet(const std::string& name, std::string& out) const {
-  auto b = [&](bool v) { out = v ? "true" : "false"; };
-  if (name == "IsActive") b(IsActive);
-  else if (name == "CanInteractable") b(CanInteractable);
-  else if (name == "isDraging") b(isDraging);
-  else if (name == "pressing") b(PressRunning());
-  else if (name == "linked") b(bool(linkSingleChar));
-  else if (name == "successGetCount") out = std::to_string(successGetCount);
-  else if (name == "cantInteractCount") out = std::to_string(cantInteractCount);
-  else if (name == "charStr") out = charStr;
-  else return false;
-  return true;
-}
-
 // ---- Interactable_DropObject ----
 
-void Interactable_DropObject::ReadSettings(yl::SettingsReader& r) {
-  r.Read("useEnterExit", useEnterExit);
-  r.Read("canBeDrop", canBeDrop);
-  r.Read("dropStrs", dropStrs);
-  r.Read("isDropEndHideGo", isDropEndHideGo);
-  r.Read("isAddAudios", isAddAudios);
-  if (r.Has("dropAudioClips") && r.Raw("dropAudioClips").is_array()) {
-    dropAudioClips.clear();
-    // Kept index for index with dropStrs: a missing clip leaves a hole, not a shift.
-    for (auto& v : r.Raw("dropAudioClips"))
-      dropAudioClips.push_back(v.is_string() ? yl::Audio::LoadClip(v.get<std::string>()) : nullptr);
-  }
-  r.Read("isDestoryTip", isDestoryTip);
-  r.ReadRef("goTip", goTip);
-  OnSuccessDrop.Read(r, "OnSuccessDrop");
-  OnSuccessDropWord.Read(r, "OnSuccessDropWord");
-  OnCantDropWord.Read(r, "OnCantDropWord");
-  OnSuccessEnter.Read(r, "OnSuccessEnter");
-  OnSuccessExit.Read(r, "OnSuccessExit");
+void Interactable_DropObject::DeclareFields(yl::Fields& f) {
+  f.Value("useEnterExit", useEnterExit)
+      .Value("canBeDrop", canBeDrop)
+      .Value("dropStrs", dropStrs)
+      .Value("isDropEndHideGo", isDropEndHideGo)
+      .Value("isAddAudios", isAddAudios)
+      .Custom("dropAudioClips",
+              [this](const yl::SettingsReader& r, const char* key) {
+                if (!r.Has(key) || !r.Raw(key).is_array()) return;
+                dropAudioClips.clear();
+                // Kept index for index with dropStrs: a missing clip leaves a hole, not a shift.
+                for (auto& v : r.Raw(key))
+                  dropAudioClips.push_back(v.is_string() ? yl::Audio::LoadClip(v.get<std::string>()) : nullptr);
+              })
+      .Value("isDestoryTip", isDestoryTip)
+      .Ref("goTip", goTip)
+      .Custom("OnSuccessDrop", [this](const yl::SettingsReader& r, const char* key) { OnSuccessDrop.Read(r, key); })
+      .Custom("OnSuccessDropWord", [this](const yl::SettingsReader& r, const char* key) { OnSuccessDropWord.Read(r, key); })
+      .Custom("OnCantDropWord", [this](const yl::SettingsReader& r, const char* key) { OnCantDropWord.Read(r, key); })
+      .Custom("OnSuccessEnter", [this](const yl::SettingsReader& r, const char* key) { OnSuccessEnter.Read(r, key); })
+      .Custom("OnSuccessExit", [this](const yl::SettingsReader& r, const char* key) { OnSuccessExit.Read(r, key); })
+      .State("successDropCount", successDropCount)
+      .State("cantDropCount", cantDropCount)
+      .State("lastDropStr", lastDropStr);
 }
 
 void Interactable_DropObject::Awake() { Collider2d(); }
@@ -442,20 +438,12 @@ bool Interactable_DropObject::InvokeAction(const std::string& action, const std:
   return true;
 }
 
-bool Interactable_DropObject::DriverGet(const std::string& name, std::string& out) const {
-  if (name == "canBeDrop") out = canBeDrop ? "true" : "false";
-  else if (name == "successDropCount") out = std::to_string(successDropCount);
-  else if (name == "cantDropCount") out = std::to_string(cantDropCount);
-  else if (name == "lastDropStr") out = lastDropStr;
-  else return false;
-  return true;
-}
-
 // ---- Interactable_PickUp ----
 
-void Interactable_PickUp::ReadSettings(yl::SettingsReader& r) {
-  r.Read("CanInteractable", CanInteractable);
-  r.Read("longClickTimer", longClickTimer);
+void Interactable_PickUp::DeclareFields(yl::Fields& f) {
+  f.Value("CanInteractable", CanInteractable)
+      .Value("longClickTimer", longClickTimer)
+      .State("successGetCount", successGetCount);
 }
 
 void Interactable_PickUp::OnStartPickUp() {
@@ -500,15 +488,9 @@ yl::Routine Interactable_PickUp::LongClick() {
   ReleaseHero();
 }
 
-bool Interactable_PickUp::DriverGet(const std::string& name, std::string& out) const {
-  if (name != "successGetCount") return false;
-  out = std::to_string(successGetCount);
-  return true;
-}
-
 // ---- Interactable_SubOnlyClick ----
 
-void Interactable_SubOnlyClick::ReadSettings(yl::SettingsReader& r) { r.ReadRef("interactable_obj", interactable_obj_); }
+void Interactable_SubOnlyClick::DeclareFields(yl::Fields& f) { f.Ref("interactable_obj", interactable_obj_); }
 
 Interactable_Object* Interactable_SubOnlyClick::Interactable_obj() {
   if (!interactable_obj_) interactable_obj_ = gameObject()->GetComponentInParent<Interactable_Object>();

@@ -34,8 +34,7 @@ bool PointerOnObject(const yl::GameObject* self);
 
 class Interactable_Object : public CharHolder,
                             public yl::IPointerDownHandler,
-                            public yl::IPointerUpHandler,
-                            public yl::IDriverQueryable {
+                            public yl::IPointerUpHandler {
  public:
   using InteractableHandle = yl::Event<Interactable_Object*>;
   static constexpr float kHideOnTake = 0.5f;
@@ -95,11 +94,10 @@ class Interactable_Object : public CharHolder,
   void SetGravityScale0();
   void SetUnLinkChar();
 
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   void Awake() override;
   void OnDestroy() override;
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
-  bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
   yl::Routine LongClick();
@@ -113,8 +111,7 @@ class Interactable_DropObject : public yl::Component,
                                 public IGlyphDropTarget,
                                 public yl::IDropHandler,
                                 public yl::IPointerEnterHandler,
-                                public yl::IPointerExitHandler,
-                                public yl::IDriverQueryable {
+                                public yl::IPointerExitHandler {
  public:
   using DropWordEndEventHandler = yl::Event<Interactable_DropObject*, const std::string&>;
   static constexpr float kSuccessDelay = 0.15f;
@@ -154,10 +151,9 @@ class Interactable_DropObject : public yl::Component,
   void OnDrop(yl::PointerEventData& e) override;
   void OnPointerEnter(yl::PointerEventData& e) override;
   void OnPointerExit(yl::PointerEventData& e) override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   void Awake() override;
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
-  bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
   void RaiseSuccess(const std::string& ch);
@@ -167,8 +163,7 @@ class Interactable_DropObject : public yl::Component,
 
 class Interactable_PickUp : public yl::Component,
                             public yl::IPointerDownHandler,
-                            public yl::IPointerUpHandler,
-                            public yl::IDriverQueryable {
+                            public yl::IPointerUpHandler {
  public:
   yl::Event<Interactable_PickUp*> OnSuccessGetEvent;
   bool CanInteractable = true;  // kept for scripts; the press does not read it
@@ -178,11 +173,10 @@ class Interactable_PickUp : public yl::Component,
   float longClickTimer = 0.6f;
   int successGetCount = 0;
 
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   void Start() override { OnStartPickUp(); }
   void OnPointerDown(yl::PointerEventData& e) override { PointerDown(e); }
   void OnPointerUp(yl::PointerEventData& e) override { PointerUp(e); }
-  bool DriverGet(const std::string& name, std::string& out) const override;
 
  protected:
   // A creature that can be picked up extends these.
@@ -199,7 +193,7 @@ class Interactable_SubOnlyClick : public yl::Component, public yl::IPointerDownH
   Interactable_Object* Interactable_obj();
   void OnPointerDown(yl::PointerEventData& e) override;
   void OnPointerUp(yl::PointerEventData& e) override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
 
  private:
   yl::Ref<Interactable_Object> interactable_obj_;

@@ -13,16 +13,17 @@ YL_REGISTER_COMPONENT(MiscTriggerOrCollision);
 
 // ---- TriggerEvent ----
 
-void TriggerEvent::ReadSettings(yl::SettingsReader& r) {
-  r.Read("dirTrigger", dirTrigger);
-  r.Read("isTrigger", isTrigger_);
-  std::string clip;
-  if (r.Read("audio_Trigger", clip)) audio_Trigger = yl::Audio::LoadClip(clip);
-  if (r.Read("audio_Collsion", clip)) audio_Collsion = yl::Audio::LoadClip(clip);
-  r.Read("triggerToAutoDestory", triggerToAutoDestory);
-  r.ReadRef("playerCtrl", playerCtrl);
-  OnPlayerEnter.Read(r, "OnPlayerEnter");
-  OnPlayerTouch.Read(r, "OnPlayerTouch");
+void TriggerEvent::DeclareFields(yl::Fields& f) {
+  f.Value("dirTrigger", dirTrigger)
+      .Value("isTrigger", isTrigger_)
+      .Asset("audio_Trigger", audio_Trigger, [](const std::string& p) { return yl::Audio::LoadClip(p); })
+      .Asset("audio_Collsion", audio_Collsion, [](const std::string& p) { return yl::Audio::LoadClip(p); })
+      .Value("triggerToAutoDestory", triggerToAutoDestory)
+      .Ref("playerCtrl", playerCtrl)
+      .Custom("OnPlayerEnter", [this](const yl::SettingsReader& r, const char* key) { OnPlayerEnter.Read(r, key); })
+      .Custom("OnPlayerTouch", [this](const yl::SettingsReader& r, const char* key) { OnPlayerTouch.Read(r, key); })
+      .State("playerEnterCount", playerEnterCount)
+      .State("anyEnterCount", anyEnterCount);
 }
 
 void TriggerEvent::Start() {
@@ -82,13 +83,6 @@ void TriggerEvent::OnTriggerEnter2D(yl::Collider2D* other) {
   OnAnyEnterEvent.Invoke(own, other);
 }
 
-bool TriggerEvent::DriverGet(const std::string& name, std::string& out) const {
-  if (name == "playerEnterCount") out = std::to_string(playerEnterCount);
-  else if (name == "anyEnterCount") out = std::to_string(anyEnterCount);
-  else return false;
-  return true;
-}
-
 void TriggerEvent::OnCollisionEnter2D(const yl::Collision2D& c) {
   yl::Transform* t = c.rigidbody ? c.rigidbody->transform() : c.transform;
   if (!IsHero(t)) return;
@@ -102,18 +96,21 @@ void TriggerEvent::OnCollisionEnter2D(const yl::Collision2D& c) {
 
 // ---- MiscTriggerOrCollision ----
 
-void MiscTriggerOrCollision::ReadSettings(yl::SettingsReader& r) {
-  r.Read("isTouchEnter", isTouchEnter);
-  r.Read("isTouchExit", isTouchExit);
-  r.Read("isTouchStay", isTouchStay);
-  r.Read("isZoneEnter", isZoneEnter);
-  r.Read("isZoneStay", isZoneStay);
-  r.Read("isZoneExit", isZoneExit);
-  r.ReadRef("targetGo", targetGo);
-  r.Read("targetTag", targetTag);
-  uint32_t mask = 0;
-  if (r.ReadLayerMask("targetLayer", mask)) targetLayer = int(mask);
-  r.Read("isAutoDestory", isAutoDestory);
+void MiscTriggerOrCollision::DeclareFields(yl::Fields& f) {
+  f.Value("isTouchEnter", isTouchEnter)
+      .Value("isTouchExit", isTouchExit)
+      .Value("isTouchStay", isTouchStay)
+      .Value("isZoneEnter", isZoneEnter)
+      .Value("isZoneStay", isZoneStay)
+      .Value("isZoneExit", isZoneExit)
+      .Ref("targetGo", targetGo)
+      .Value("targetTag", targetTag)
+      .Custom("targetLayer",
+              [this](const yl::SettingsReader& r, const char* key) {
+                uint32_t mask = 0;
+                if (r.ReadLayerMask(key, mask)) targetLayer = int(mask);
+              })
+      .Value("isAutoDestory", isAutoDestory);
 }
 
 bool MiscTriggerOrCollision::IsPass(const yl::GameObject* other) const {

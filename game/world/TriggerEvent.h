@@ -15,7 +15,7 @@
 
 class PlayerCtrl;
 
-class TriggerEvent : public yl::Component, public yl::ICollisionHandler2D, public yl::IDriverQueryable {
+class TriggerEvent : public yl::Component, public yl::ICollisionHandler2D {
  public:
   enum class DirTrigger { Forward = 0, Back = 1, Both = 2, Up = 3, Down = 4, All = 5 };
 
@@ -39,9 +39,8 @@ class TriggerEvent : public yl::Component, public yl::ICollisionHandler2D, publi
 
   void OnTriggerEnter2D(yl::Collider2D* other) override;
   void OnCollisionEnter2D(const yl::Collision2D& c) override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   void Start() override;
-  bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
   bool IsHero(const yl::Transform* t) const;
@@ -70,7 +69,7 @@ class MiscTriggerOrCollision : public yl::Component, public yl::ICollisionHandle
   void OnCollisionEnter2D(const yl::Collision2D& c) override;
   void OnCollisionStay2D(const yl::Collision2D& c) override;
   void OnCollisionExit2D(const yl::Collision2D& c) override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
 
  private:
   void Relay(bool on, const yl::GameObject* other, const std::function<void()>& raise);

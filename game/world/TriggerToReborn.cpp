@@ -10,10 +10,10 @@
 
 YL_REGISTER_COMPONENT(TriggerToReborn);
 
-void TriggerToReborn::ReadSettings(yl::SettingsReader& r) {
-  r.ReadRef("backPos", backPos);
-  r.Read("isIgnorePlayerAchienement", isIgnorePlayerAchienement);
-  r.ReadRefs("ignoreGos", ignoreGos);
+void TriggerToReborn::DeclareFields(yl::Fields& f) {
+  f.Ref("backPos", backPos)
+      .Value("isIgnorePlayerAchienement", isIgnorePlayerAchienement)
+      .Refs("ignoreGos", ignoreGos);
 }
 
 void TriggerToReborn::OnTriggerEnter2D(yl::Collider2D* other) {

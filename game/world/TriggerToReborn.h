@@ -17,5 +17,5 @@ class TriggerToReborn : public yl::Component, public yl::ICollisionHandler2D {
   std::vector<yl::Ref<yl::GameObject>> ignoreGos;
 
   void OnTriggerEnter2D(yl::Collider2D* other) override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
 };

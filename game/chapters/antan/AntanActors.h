@@ -17,7 +17,7 @@ class AI_Antan_Butter : public Flier {
  public:
   AI_Antan_Butter() { flyTime = 2; }
   void FlyToEndPos() { FlyOff(); }
-  void ReadSettings(yl::SettingsReader& r) override { ReadFlier(r, "ai"); }
+  void DeclareFields(yl::Fields& f) override { DeclareFlier(f, "ai"); }
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
 };
 

@@ -71,7 +71,7 @@ bool AI_Chongguang_Dianti::DriverGet(const std::string& name, std::string& out) 
     out = std::to_string(objCount());
   } else if (name == "listGos") {
     auto* c = gameObject()->GetComponent<RideCarrier>();
-    if (!c || !c->DriverGet("riderNames", out)) out.clear();
+    if (!c || !yl::QueryDeclaredField(*c, "riderNames", out)) out.clear();
   } else if (name == "pitch") {
     out = std::to_string(audioSource ? audioSource->pitch() : 1.f);
   } else {

@@ -272,14 +272,20 @@ bool ChapterStore::DriverGet(const std::string& name, std::string& out) const {
   return true;
 }
 
-void ChapterGate::ReadSettings(yl::SettingsReader& r) {
-  r.Read("condition", condition);
-  r.Read("once", once);
-  onTrue.Read(r, "onTrue");
-  onFalse.Read(r, "onFalse");
-  std::string err;
-  cond_ = kit::StoreCondition::Parse(condition, err);
-  if (!err.empty()) r.Error("condition", err);
+void ChapterGate::DeclareFields(yl::Fields& f) {
+  f.Custom("condition",
+           [this](const yl::SettingsReader& r, const char* key) {
+             r.Read(key, condition);
+             std::string err;
+             cond_ = kit::StoreCondition::Parse(condition, err);
+             if (!err.empty()) r.Error(key, err);
+           })
+      .Value("once", once)
+      .Custom("onTrue", [this](const yl::SettingsReader& r, const char* key) { onTrue.Read(r, key); })
+      .Custom("onFalse", [this](const yl::SettingsReader& r, const char* key) { onFalse.Read(r, key); })
+      .State("condition", condition)
+      .State("open", open_)
+      .State("openCount", openCount);
 }
 
 void ChapterGate::Start() {
@@ -310,11 +316,4 @@ void ChapterGate::Check() {
     OnCloseEvent.Invoke();
     onFalse.InvokeWith({});
   }
-}
-
-bool ChapterGate::DriverGet(const std::string& name, std::string& out) const {
-  if (name == "open") out = open_ ? "true" : "false";
-  else if (name == "openCount") out = std::to_string(openCount);
-  else return false;
-  return true;
 }

@@ -75,7 +75,7 @@ class ChapterStore : public MonoSingleton<ChapterStore>, public yl::IDriverQuery
   std::map<std::string, int> values_;
 };
 
-class ChapterGate : public yl::Component, public yl::IDriverQueryable {
+class ChapterGate : public yl::Component {
  public:
   std::string condition;
   bool once = true;
@@ -86,9 +86,8 @@ class ChapterGate : public yl::Component, public yl::IDriverQueryable {
 
   bool IsOpen() const { return open_; }
 
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   void Start() override;
-  bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
   void Check();

@@ -28,12 +28,16 @@ void Crumble::DoCrumble() {
   });
 }
 
-void Crumble::ReadSettings(yl::SettingsReader& r) {
-  r.ReadRef("replaces", replaces);
-  r.Read("fadeTime", fadeTime);
-  kit::ReadEase(r, "fadeEase", fadeEase, "Crumble " + name());
-  r.Read("destroyAfter", destroyAfter);
-  onCrumble.Read(r, "onCrumble");
+void Crumble::DeclareFields(yl::Fields& f) {
+  f.Ref("replaces", replaces)
+      .Value("fadeTime", fadeTime)
+      .Custom("fadeEase",
+              [this](const yl::SettingsReader& r, const char* key) {
+                kit::ReadEase(r, key, fadeEase, "Crumble " + name());
+              })
+      .Value("destroyAfter", destroyAfter)
+      .Custom("onCrumble", [this](const yl::SettingsReader& r, const char* key) { onCrumble.Read(r, key); })
+      .State("crumbled", crumbled_);
 }
 
 bool Crumble::InvokeAction(const std::string& action, const std::vector<std::string>&) {
@@ -42,8 +46,3 @@ bool Crumble::InvokeAction(const std::string& action, const std::vector<std::str
   return true;
 }
 
-bool Crumble::DriverGet(const std::string& name, std::string& out) const {
-  if (name != "crumbled") return false;
-  out = crumbled_ ? "true" : "false";
-  return true;
-}

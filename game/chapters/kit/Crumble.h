@@ -8,7 +8,7 @@
 #include "engine/core/Tween.h"
 #include "engine/driver/Driver.h"
 
-class Crumble : public yl::Component, public yl::IDriverQueryable {
+class Crumble : public yl::Component {
  public:
   yl::Ref<yl::GameObject> replaces;  // switched off; its x and y are taken
   yl::Vec2 fadeTime{1, 1.5f};        // each sprite's fade, drawn from this range
@@ -19,9 +19,8 @@ class Crumble : public yl::Component, public yl::IDriverQueryable {
   void DoCrumble();
   bool Crumbled() const { return crumbled_; }
 
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
-  bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
   bool crumbled_ = false;

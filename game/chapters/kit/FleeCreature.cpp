@@ -25,29 +25,42 @@ bool FleeCreature::MirrorFor(yl::Vec2 from, yl::Vec2 to, bool isBasePoseRight, b
   return isBasePoseRight ? !right : right;
 }
 
-void FleeCreature::ReadSettings(yl::SettingsReader& r) {
-  AI_Base::ReadSettings(r);
-  r.Read("fleeRange", fleeRange);
-  r.ReadRef("watch", watch);
-  r.ReadRefs("path", path);
-  r.Read("points", points);
-  r.Read("direction", direction);
-  r.Read("distance", distance);
-  r.Read("speed", speed);
-  r.Read("speeds", speeds);
-  r.Read("duration", duration);
-  if (r.Has("ease") && !UITween::ParseEase(r.Raw("ease"), ease))
-    r.Error("ease", "unknown ease");
-  r.Read("startDelay", startDelay);
-  r.Read("runAnimation", runAnimation);
-  r.Read("animationSpeed", animationSpeed);
-  r.Read("isBasePoseRight", isBasePoseRight);
-  r.Read("scaleBy", scaleBy);
-  r.Read("fadeOut", fadeOut);
-  r.Read("disappear", disappear);
-  r.ReadRef("wander", wander);
-  onFlee.Read(r, "onFlee");
-  onFled.Read(r, "onFled");
+// "distance" is also a setting: the driver means the live one, and nothing without a watched object.
+bool FleeCreature::DriverGet(const std::string& name, std::string& out) const {
+  if (name != "distance") return false;
+  out.clear();
+  yl::Transform* w = Watched();
+  if (!w) return true;
+  out = fmt::format("{:g}", (w->position().xy() - transform()->position().xy()).Length());
+  return true;
+}
+
+void FleeCreature::DeclareFields(yl::Fields& f) {
+  f.State("fleeing", fleeing_)
+      .State("fled", fled_)
+      .Value("fleeRange", fleeRange)
+      .Ref("watch", watch)
+      .Refs("path", path)
+      .Value("points", points)
+      .Value("direction", direction)
+      .Value("distance", distance)
+      .Value("speed", speed)
+      .Value("speeds", speeds)
+      .Value("duration", duration)
+      .Custom("ease",
+              [this](const yl::SettingsReader& r, const char* key) {
+                if (r.Has(key) && !UITween::ParseEase(r.Raw(key), ease)) r.Error(key, "unknown ease");
+              })
+      .Value("startDelay", startDelay)
+      .Value("runAnimation", runAnimation)
+      .Value("animationSpeed", animationSpeed)
+      .Value("isBasePoseRight", isBasePoseRight)
+      .Value("scaleBy", scaleBy)
+      .Value("fadeOut", fadeOut)
+      .Value("disappear", disappear)
+      .Ref("wander", wander)
+      .Custom("onFlee", [this](const yl::SettingsReader& r, const char* key) { onFlee.Read(r, key); })
+      .Custom("onFled", [this](const yl::SettingsReader& r, const char* key) { onFled.Read(r, key); });
 }
 
 void FleeCreature::OnStart() {
@@ -185,15 +198,3 @@ bool FleeCreature::InvokeAction(const std::string& action, const std::vector<std
   return AI_Base::InvokeAction(action, args);
 }
 
-bool FleeCreature::DriverGet(const std::string& name, std::string& out) const {
-  if (name == "fleeing") out = fleeing_ ? "true" : "false";
-  else if (name == "fled") out = fled_ ? "true" : "false";
-  else if (name == "distance") {
-    yl::Transform* w = Watched();
-    if (!w) return false;
-    out = fmt::format("{:g}", (w->position().xy() - transform()->position().xy()).Length());
-  } else {
-    return false;
-  }
-  return true;
-}

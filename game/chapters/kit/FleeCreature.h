@@ -65,13 +65,14 @@ class FleeCreature : public AI_Base, public yl::IDriverQueryable {
   bool IsFleeing() const { return fleeing_; }
   bool HasFled() const { return fled_; }
 
-  void ReadSettings(yl::SettingsReader& r) override;
+  // Scene fields; the driver also asks for fleeing, fled.
+  void DeclareFields(yl::Fields& f) override;
+  // distance (to the watched object).
+  bool DriverGet(const std::string& name, std::string& out) const override;
   void OnUpdate(float deltaTime) override;
   void OnDestroy() override;
   // "RunAway" as well as the creature's own actions.
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
-  // fleeing, fled, distance (to the watched object).
-  bool DriverGet(const std::string& name, std::string& out) const override;
 
  protected:
   void OnStart() override;

@@ -25,25 +25,21 @@ void Flier::Awake() {
     if (auto* ai = wanderer.Get()) ai->SetEnabled(false);
 }
 
-void Flier::ReadFlier(yl::SettingsReader& r, const char* wandererKey) {
-  r.ReadRef(wandererKey, wanderer);
-  r.ReadRef("endPos", endPos);
-  r.Read("flyTime", flyTime);
-  kit::ReadEase(r, "flyEase", flyEase, name());
-  r.Read("wanderAtStart", wanderAtStart);
+void Flier::DeclareFlier(yl::Fields& f, const char* wandererKey) {
+  f.Ref(wandererKey, wanderer)
+      .Ref("endPos", endPos)
+      .Value("flyTime", flyTime)
+      .Custom("flyEase",
+              [this](const yl::SettingsReader& r, const char* key) { kit::ReadEase(r, key, flyEase, name()); })
+      .Value("wanderAtStart", wanderAtStart)
+      .State("flown", flown_);
 }
 
-void Flier::ReadSettings(yl::SettingsReader& r) { ReadFlier(r, "wanderer"); }
+void Flier::DeclareFields(yl::Fields& f) { DeclareFlier(f, "wanderer"); }
 
 bool Flier::InvokeAction(const std::string& action, const std::vector<std::string>&) {
   if (action == "Wander") Wander();
   else if (action == "FlyOff") FlyOff();
   else return false;
-  return true;
-}
-
-bool Flier::DriverGet(const std::string& name, std::string& out) const {
-  if (name != "flown") return false;
-  out = flown_ ? "true" : "false";
   return true;
 }

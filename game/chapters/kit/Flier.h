@@ -6,7 +6,7 @@
 #include "engine/driver/Driver.h"
 #include "game/world/AI_Base.h"
 
-class Flier : public yl::Component, public yl::IDriverQueryable {
+class Flier : public yl::Component {
  public:
   yl::Ref<AIRandomPosition> wanderer;
   yl::Ref<yl::Transform> endPos;
@@ -19,13 +19,12 @@ class Flier : public yl::Component, public yl::IDriverQueryable {
   bool Flown() const { return flown_; }
 
   void Awake() override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
-  bool DriverGet(const std::string& name, std::string& out) const override;
 
  protected:
   // The settings under the wanderer's key of the type that reads them.
-  void ReadFlier(yl::SettingsReader& r, const char* wandererKey);
+  void DeclareFlier(yl::Fields& f, const char* wandererKey);
 
  private:
   bool flown_ = false;

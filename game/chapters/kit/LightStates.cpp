@@ -34,23 +34,31 @@ void LightStates::Awake() {
   if (!initial.empty()) Set(initial);
 }
 
-void LightStates::ReadSettings(yl::SettingsReader& r) {
-  r.ReadRef("light", light);
-  r.Read("duration", duration);
-  kit::ReadEase(r, "ease", ease, "LightStates " + name());
-  r.Read("initial", initial);
-  if (r.Has("states") && r.Json()["states"].is_object()) {
-    yl::SettingsReader all = r.Sub("states");
-    for (auto& [n, _] : r.Json()["states"].items()) {
-      yl::SettingsReader one = all.Sub(n.c_str());
-      State s;
-      one.Read("color", s.color);
-      one.Read("intensity", s.intensity);
-      states[n] = s;
-    }
-  }
-  if (!initial.empty() && !states.contains(initial))
-    r.Error("initial", "state \"" + initial + "\" is not one of its states");
+void LightStates::DeclareFields(yl::Fields& f) {
+  f.Ref("light", light)
+      .Value("duration", duration)
+      .Custom("ease",
+              [this](const yl::SettingsReader& r, const char* key) {
+                kit::ReadEase(r, key, ease, "LightStates " + name());
+              })
+      .Value("initial", initial)
+      .Custom("states",
+              [this](const yl::SettingsReader& r, const char* key) {
+                if (r.Has(key) && r.Json()[key].is_object()) {
+                  yl::SettingsReader all = r.Sub(key);
+                  for (auto& [n, _] : r.Json()[key].items()) {
+                    yl::SettingsReader one = all.Sub(n.c_str());
+                    State s;
+                    one.Read("color", s.color);
+                    one.Read("intensity", s.intensity);
+                    states[n] = s;
+                  }
+                }
+                if (!initial.empty() && !states.contains(initial))
+                  r.Error("initial", "state \"" + initial + "\" is not one of its states");
+              })
+      .State("state", current_)
+      .State("intensity", [this] { return std::to_string(light ? light->intensity : 0.f); });
 }
 
 bool LightStates::InvokeAction(const std::string& action, const std::vector<std::string>& args) {
@@ -61,9 +69,3 @@ bool LightStates::InvokeAction(const std::string& action, const std::vector<std:
   return true;
 }
 
-bool LightStates::DriverGet(const std::string& name, std::string& out) const {
-  if (name == "state") out = current_;
-  else if (name == "intensity") out = std::to_string(light ? light->intensity : 0.f);
-  else return false;
-  return true;
-}

@@ -11,7 +11,7 @@
 #include "engine/driver/Driver.h"
 #include "engine/render/Light2D.h"
 
-class LightStates : public yl::Component, public yl::IDriverQueryable {
+class LightStates : public yl::Component {
  public:
   struct State {
     yl::Color color = yl::Color::White();
@@ -29,9 +29,8 @@ class LightStates : public yl::Component, public yl::IDriverQueryable {
   const std::string& Current() const { return current_; }
 
   void Awake() override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
-  bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
   std::string current_;

@@ -12,21 +12,28 @@
 
 YL_REGISTER_COMPONENT(RainEffect);
 
-void RainEffect::ReadSettings(yl::SettingsReader& r) {
-  r.Read("intensity", intensity);
-  r.Read("maxRate", maxRate);
-  r.Read("fadeDuration", fadeDuration);
-  r.Read("dropSpeed", dropSpeed);
-  r.Read("dropSize", dropSize);
-  r.Read("wind", wind);
-  r.Read("color", color);
-  r.Read("sortingLayer", sortingLayer);
-  r.Read("sortingOrder", sortingOrder);
-  r.Read("playOnStart", playOnStart);
-  yl::ReadSpriteSetting(r, "sprite", sprite);
-  r.ReadRef("particles", particles);
-  onRainStarted.Read(r, "onRainStarted");
-  onRainStopped.Read(r, "onRainStopped");
+void RainEffect::DeclareFields(yl::Fields& f) {
+  f.Value("intensity", intensity)
+      .Value("maxRate", maxRate)
+      .Value("fadeDuration", fadeDuration)
+      .Value("dropSpeed", dropSpeed)
+      .Value("dropSize", dropSize)
+      .Value("wind", wind)
+      .Value("color", color)
+      .Value("sortingLayer", sortingLayer)
+      .Value("sortingOrder", sortingOrder)
+      .Value("playOnStart", playOnStart)
+      .Custom("sprite",
+              [this](const yl::SettingsReader& r, const char* key) {
+                yl::SettingsReader own = r;  // the sprite reader wants a reader of its own
+                yl::ReadSpriteSetting(own, key, sprite);
+              })
+      .Ref("particles", particles)
+      .Custom("onRainStarted", [this](const yl::SettingsReader& r, const char* key) { onRainStarted.Read(r, key); })
+      .Custom("onRainStopped", [this](const yl::SettingsReader& r, const char* key) { onRainStopped.Read(r, key); })
+      .State("raining", raining_)
+      .State("fade", alpha_)
+      .State("drops", [this] { return particles ? particles->particleCount() : 0; });
 }
 
 float RainEffect::RateFor(float v) const { return maxRate * std::clamp(v, 0.f, 1.f); }
@@ -154,11 +161,3 @@ bool RainEffect::InvokeAction(const std::string& action, const std::vector<std::
   return true;
 }
 
-bool RainEffect::DriverGet(const std::string& name, std::string& out) const {
-  if (name == "raining") out = raining_ ? "true" : "false";
-  else if (name == "intensity") out = fmt::format("{:g}", intensity);
-  else if (name == "fade") out = fmt::format("{:g}", alpha_);
-  else if (name == "drops") out = std::to_string(particles ? particles->particleCount() : 0);
-  else return false;
-  return true;
-}

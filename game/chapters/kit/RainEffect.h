@@ -14,7 +14,7 @@
 #include "engine/driver/Driver.h"
 #include "engine/render/Particles.h"
 
-class RainEffect : public yl::Component, public yl::IDriverQueryable {
+class RainEffect : public yl::Component {
  public:
   // Scene settings.
   float intensity = 1;      // 0..1 of `maxRate`
@@ -41,15 +41,14 @@ class RainEffect : public yl::Component, public yl::IDriverQueryable {
   // Drops per second for an intensity (clamped to 0..1).
   float RateFor(float v) const;
 
-  void ReadSettings(yl::SettingsReader& r) override;
+  // Scene fields; the driver also asks for raining, intensity, fade (0..1), drops.
+  void DeclareFields(yl::Fields& f) override;
   void Awake() override;
   void Start() override;
   void LateUpdate() override;
   void OnDestroy() override;
   // "StartRain", "StopRain", "SetIntensity" v.
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
-  // raining, intensity, fade (0..1), drops.
-  bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
   void FollowCamera();

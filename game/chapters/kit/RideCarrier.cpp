@@ -14,15 +14,27 @@
 
 YL_REGISTER_COMPONENT(RideCarrier);
 
-void RideCarrier::ReadSettings(yl::SettingsReader& r) {
-  r.Read("carryHero", carryHero);
-  r.Read("carryContacts", carryContacts);
-  r.Read("stopSimulating", stopSimulating);
-  r.Read("carryScale", carryScale);
-  r.Read("freezeHero", freezeHero);
-  r.Read("releaseHeroOnDetach", releaseHeroOnDetach);
-  onBoard.Read(r, "onBoard");
-  onLeave.Read(r, "onLeave");
+void RideCarrier::DeclareFields(yl::Fields& f) {
+  f.Value("carryHero", carryHero)
+      .Value("carryContacts", carryContacts)
+      .Value("stopSimulating", stopSimulating)
+      .Value("carryScale", carryScale)
+      .Value("freezeHero", freezeHero)
+      .Value("releaseHeroOnDetach", releaseHeroOnDetach)
+      .Custom("onBoard", [this](const yl::SettingsReader& r, const char* key) { onBoard.Read(r, key); })
+      .Custom("onLeave", [this](const yl::SettingsReader& r, const char* key) { onLeave.Read(r, key); })
+      .State("heroRiding", [this] { return HeroRiding(); })
+      .State("riders", [this] { return RiderCount(); })
+      .State("attached", [this] {
+        return int(std::count_if(riders_.begin(), riders_.end(),
+                                 [](const Rider& r) { return r.go && r.kind == RideKind::Attached; }));
+      })
+      .State("riderNames", [this] {
+        std::string out;
+        for (auto& r : riders_)
+          if (auto* g = r.go.Get()) out += (out.empty() ? "" : ",") + g->name();
+        return out;
+      });
 }
 
 void RideCarrier::Start() { FindHero(); }
@@ -235,18 +247,3 @@ bool RideCarrier::InvokeAction(const std::string& action, const std::vector<std:
   return true;
 }
 
-bool RideCarrier::DriverGet(const std::string& name, std::string& out) const {
-  if (name == "heroRiding") out = HeroRiding() ? "true" : "false";
-  else if (name == "riders") out = std::to_string(RiderCount());
-  else if (name == "attached")
-    out = std::to_string(std::count_if(riders_.begin(), riders_.end(),
-                                       [](const Rider& r) { return r.go && r.kind == RideKind::Attached; }));
-  else if (name == "riderNames") {
-    out.clear();
-    for (auto& r : riders_)
-      if (auto* g = r.go.Get()) out += (out.empty() ? "" : ",") + g->name();
-  } else {
-    return false;
-  }
-  return true;
-}

@@ -24,7 +24,7 @@
 
 class PlayerCtrl;
 
-class RideCarrier : public yl::Component, public yl::ICollisionHandler2D, public yl::IDriverQueryable {
+class RideCarrier : public yl::Component, public yl::ICollisionHandler2D {
  public:
   enum class RideKind { Standing, Touching, Attached };
 
@@ -51,7 +51,8 @@ class RideCarrier : public yl::Component, public yl::ICollisionHandler2D, public
   int RiderCount() const;
   bool HeroRiding() const;
 
-  void ReadSettings(yl::SettingsReader& r) override;
+  // Scene fields; the driver also asks for heroRiding, riders, attached, riderNames.
+  void DeclareFields(yl::Fields& f) override;
   void Start() override;
   void OnEnable() override { havePose_ = false; }
   // Switched off, it lets everything go: nobody is left held by a carrier that no longer moves.
@@ -64,8 +65,6 @@ class RideCarrier : public yl::Component, public yl::ICollisionHandler2D, public
   void OnTriggerExit2D(yl::Collider2D* other) override;
   // "AttachHero" [x y], "DetachHero", "DetachAll".
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
-  // heroRiding, riders, attached, riderNames.
-  bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
   struct Rider {

@@ -12,24 +12,28 @@ bool TapReaction::Counts(float now, float last, float window) {
   return last >= 0 && now - last <= window;
 }
 
-void TapReaction::ReadSettings(yl::SettingsReader& r) {
-  r.Read("animation", animation);
-  r.Read("restAnimation", restAnimation);
-  r.Read("restMix", restMix);
-  r.Read("track", track);
-  r.Read("ignoreWhilePlaying", ignoreWhilePlaying);
-  std::vector<std::string> names;
-  if (r.Read("clips", names)) {
-    clips.clear();
-    for (auto& n : names)
-      if (auto c = yl::Audio::LoadClip(n)) clips.push_back(c);
-  }
-  r.Read("pitch", pitch);
-  r.Read("volume", volume);
-  r.Read("doubleTapWindow", doubleTapWindow);
-  r.Read("tapFrom", tapFrom);
-  onTap.Read(r, "onTap");
-  onTapFrom.Read(r, "onTapFrom");
+void TapReaction::DeclareFields(yl::Fields& f) {
+  f.Value("animation", animation)
+      .Value("restAnimation", restAnimation)
+      .Value("restMix", restMix)
+      .Value("track", track)
+      .Value("ignoreWhilePlaying", ignoreWhilePlaying)
+      .Custom("clips",
+              [this](const yl::SettingsReader& r, const char* key) {
+                std::vector<std::string> names;
+                if (!r.Read(key, names)) return;
+                clips.clear();
+                for (auto& n : names)
+                  if (auto c = yl::Audio::LoadClip(n)) clips.push_back(c);
+              })
+      .Value("pitch", pitch)
+      .Value("volume", volume)
+      .Value("doubleTapWindow", doubleTapWindow)
+      .Value("tapFrom", tapFrom)
+      .Custom("onTap", [this](const yl::SettingsReader& r, const char* key) { onTap.Read(r, key); })
+      .Custom("onTapFrom", [this](const yl::SettingsReader& r, const char* key) { onTapFrom.Read(r, key); })
+      .State("taps", count_)
+      .State("playing", playing_);
 }
 
 void TapReaction::Start() { skel_ = GetComponent<yl::SkeletonAnimation>(); }
@@ -73,9 +77,3 @@ bool TapReaction::InvokeAction(const std::string& action, const std::vector<std:
   return true;
 }
 
-bool TapReaction::DriverGet(const std::string& name, std::string& out) const {
-  if (name == "taps") out = std::to_string(count_);
-  else if (name == "playing") out = playing_ ? "true" : "false";
-  else return false;
-  return true;
-}

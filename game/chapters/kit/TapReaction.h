@@ -19,7 +19,7 @@
 #include "engine/driver/Driver.h"
 #include "engine/ui/EventData.h"
 
-class TapReaction : public yl::Component, public yl::IPointerClickHandler, public yl::IDriverQueryable {
+class TapReaction : public yl::Component, public yl::IPointerClickHandler {
  public:
   // Scene settings.
   std::string animation;
@@ -44,14 +44,13 @@ class TapReaction : public yl::Component, public yl::IPointerClickHandler, publi
   bool IsPlaying() const { return playing_; }
   int TapCount() const { return count_; }
 
-  void ReadSettings(yl::SettingsReader& r) override;
+  // Scene fields; the driver also asks for taps, playing.
+  void DeclareFields(yl::Fields& f) override;
   void Start() override;
   void Update() override;
   void OnPointerClick(yl::PointerEventData&) override { Tap(); }
   // "Tap".
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
-  // taps, playing.
-  bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
   void Rest();

@@ -29,24 +29,33 @@ bool TweenLift::ReadStop(const yl::SettingsReader& r, Stop& s) {
   return true;
 }
 
-void TweenLift::ReadSettings(yl::SettingsReader& r) {
-  if (r.Has("stops") && r.Json()["stops"].is_array()) {
-    stops.clear();
-    for (auto& j : r.Json()["stops"]) {
-      yl::SettingsReader sr(j, r.Context(), name());
-      Stop s;
-      if (ReadStop(sr, s)) stops.push_back(std::move(s));
-    }
-  }
-  r.Read("startStop", startStop);
-  r.Read("route", route);
-  r.Read("autoRide", autoRide);
-  r.Read("repeatInterval", repeatInterval);
-  r.ReadRef("whenRidden", whenRidden);
-  onStopReached.Read(r, "onStopReached");
-  onRideEnd.Read(r, "onRideEnd");
-  for (auto& n : route)
-    if (!FindStop(n)) r.Error("route", "names the unknown stop \"" + n + "\"");
+void TweenLift::DeclareFields(yl::Fields& f) {
+  f.Custom("stops",
+           [this](const yl::SettingsReader& r, const char* key) {
+             if (!r.Has(key) || !r.Json()[key].is_array()) return;
+             stops.clear();
+             for (auto& j : r.Json()[key]) {
+               yl::SettingsReader sr(j, r.Context(), name());
+               Stop s;
+               if (ReadStop(sr, s)) stops.push_back(std::move(s));
+             }
+           })
+      .Value("startStop", startStop)
+      .Custom("route",
+              [this](const yl::SettingsReader& r, const char* key) {
+                r.Read(key, route);
+                for (auto& n : route)
+                  if (!FindStop(n)) r.Error(key, "names the unknown stop \"" + n + "\"");
+              })
+      .Value("autoRide", autoRide)
+      .Value("repeatInterval", repeatInterval)
+      .Ref("whenRidden", whenRidden)
+      .Custom("onStopReached", [this](const yl::SettingsReader& r, const char* key) { onStopReached.Read(r, key); })
+      .Custom("onRideEnd", [this](const yl::SettingsReader& r, const char* key) { onRideEnd.Read(r, key); })
+      .State("stop", current_)
+      .State("heading", heading_)
+      .State("moving", moving_)
+      .State("rides", ridesDone_);
 }
 
 const TweenLift::Stop* TweenLift::FindStop(const std::string& stopName) const {
@@ -181,11 +190,3 @@ bool TweenLift::InvokeAction(const std::string& action, const std::vector<std::s
   return true;
 }
 
-bool TweenLift::DriverGet(const std::string& name, std::string& out) const {
-  if (name == "stop") out = current_;
-  else if (name == "heading") out = heading_;
-  else if (name == "moving") out = moving_ ? "true" : "false";
-  else if (name == "rides") out = std::to_string(ridesDone_);
-  else return false;
-  return true;
-}

@@ -24,7 +24,7 @@
 
 class RideCarrier;
 
-class TweenLift : public yl::Component, public yl::IDriverQueryable {
+class TweenLift : public yl::Component {
  public:
   struct Stop {
     std::string name;
@@ -71,13 +71,12 @@ class TweenLift : public yl::Component, public yl::IDriverQueryable {
   // Where a stop lies in the lift's own coordinates (parent space), seen from `from`.
   yl::Vec3 StopPosition(const Stop& s, yl::Vec3 from) const;
 
-  void ReadSettings(yl::SettingsReader& r) override;
+  // Scene fields; the driver also asks for stop, heading, moving, rides.
+  void DeclareFields(yl::Fields& f) override;
   void Start() override;
   void OnDestroy() override;
   // "Ride" [stops...], "GoTo" stop, "Halt", "PlaceAt" stop.
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
-  // stop, heading, moving, rides.
-  bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
   yl::Routine RideRoutine(std::vector<const Stop*> legs, int gen);

@@ -39,12 +39,12 @@ void AI_Rumeng_Store::DoAnimaGun() {
   });
 }
 
-void AI_Rumeng_Store::ReadSettings(yl::SettingsReader& r) {
-  r.ReadRef("colliderGroup", colliderGroup);
-  r.ReadRef("box", box);
-  r.ReadRef("circle", circle);
-  r.ReadRef("rigid", rigid);
-  r.Read("rollImpulse", rollImpulse);
+void AI_Rumeng_Store::DeclareFields(yl::Fields& f) {
+  f.Ref("colliderGroup", colliderGroup)
+      .Ref("box", box)
+      .Ref("circle", circle)
+      .Ref("rigid", rigid)
+      .Value("rollImpulse", rollImpulse);
 }
 
 bool AI_Rumeng_Store::InvokeAction(const std::string& action, const std::vector<std::string>&) {
@@ -79,10 +79,7 @@ void AI_Rumeng_Sun::Stop() {
   move_.reset();
 }
 
-void AI_Rumeng_Sun::ReadSettings(yl::SettingsReader& r) {
-  AI_Base::ReadSettings(r);
-  r.Read("targetY", targetY);
-}
+void AI_Rumeng_Sun::DeclareFields(yl::Fields& f) { f.Value("targetY", targetY); }
 
 void NPC_Rumeng_Qiu::OnStart() {
   RoleTalkBase::OnStart();
@@ -112,11 +109,9 @@ void NPC_Rumeng_Zu::OnEndItemTalk(const std::string& eventMsg, int dialogId) {
     if (auto* o = GetComponent<Interactable_Object>()) o->CanInteractable = true;
 }
 
-void NPC_Rumeng_Zu::ReadSettings(yl::SettingsReader& r) {
-  RoleTalkBase::ReadSettings(r);
-  std::string clip;
-  if (r.Read("effectAudio", clip)) effectAudio = yl::Audio::LoadClip(clip);
-  r.Read("effectDialogId", effectDialogId);
+void NPC_Rumeng_Zu::DeclareFields(yl::Fields& f) {
+  f.Asset("effectAudio", effectAudio, [](const std::string& p) { return yl::Audio::LoadClip(p); })
+      .Value("effectDialogId", effectDialogId);
 }
 
 void SetImgPos::Awake() {
@@ -124,9 +119,8 @@ void SetImgPos::Awake() {
   transform()->SetLocalPosition(phone ? phonePos : desktopPos);
 }
 
-void SetImgPos::ReadSettings(yl::SettingsReader& r) {
-  r.Read("desktopPos", desktopPos);
-  r.Read("phonePos", phonePos);
+void SetImgPos::DeclareFields(yl::Fields& f) {
+  f.Value("desktopPos", desktopPos).Value("phonePos", phonePos);
 }
 
 YL_REGISTER_COMPONENT(AI_Rumeng_Butter);

@@ -18,7 +18,7 @@ class AI_Rumeng_Butter : public Flier {
  public:
   AI_Rumeng_Butter() { wanderAtStart = false; }
   void FlyToEndPos() { FlyOff(); }
-  void ReadSettings(yl::SettingsReader& r) override { ReadFlier(r, "ai_RandomPos"); }
+  void DeclareFields(yl::Fields& f) override { DeclareFlier(f, "ai_RandomPos"); }
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
 };
 
@@ -32,7 +32,7 @@ class AI_Rumeng_Store : public yl::Component {
   void DoAnimaDown();
   void DoAnimaGun();
   void Start() override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
 };
 
@@ -41,7 +41,7 @@ class AI_Rumeng_Sun : public AI_Base {
   float targetY = 4.26f;
   void Play() override;
   void Stop() override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   bool Rising() const { return move_ && move_->IsActive(); }
 
  private:
@@ -62,7 +62,7 @@ class NPC_Rumeng_Zu : public RoleTalkBase {
   int effectDialogId = 10101001;
   void OnNewItemTalk(const DialogItem::Role& role, const DialogItem& item) override;
   void OnEndItemTalk(const std::string& eventMsg, int dialogId) override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
 
  protected:
   void OnStart() override;
@@ -73,5 +73,5 @@ class SetImgPos : public yl::Component {
   yl::Vec3 desktopPos{-23.301f, -3.7028f, 0};
   yl::Vec3 phonePos{-23.302f, -3.7028f, 0};
   void Awake() override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
 };

@@ -70,32 +70,25 @@ void SceneManager_Rumeng::PlayerReachedEnd() {
   });
 }
 
-void SceneManager_Rumeng::ReadSettings(yl::SettingsReader& r) {
-  SceneManagerBase::ReadSettings(r);
-  r.ReadRef("sunLight", sunLight);
-  r.ReadRef("ai_butter", ai_butter);
-  r.ReadRef("playerCtrl", playerCtrl);
-  r.ReadRef("trigger_PlayerSuccess", trigger_PlayerSuccess);
-  r.ReadRef("playableDieector", playableDieector);
-  r.ReadRef("cameraParallax", cameraParallax);
-  std::string clip;
-  if (r.Read("audioClip_zhui", clip)) audioClip_zhui = yl::Audio::LoadClip(clip);
-  r.ReadRef("sceneUniversalMgr", sceneUniversalMgr);
-}
-
-bool SceneManager_Rumeng::DriverGet(const std::string& name, std::string& out) const {
-  auto b = [](bool v) { return std::string(v ? "true" : "false"); };
-  if (name == "bridgeFallen" || name == "stoneShattered") {
+// The base's own fields are still read by hand (SceneManagerBase::ReadSettings, not overridden).
+void SceneManager_Rumeng::DeclareFields(yl::Fields& f) {
+  auto flag = [](const char* name) {
     auto* store = yl::FindObjectOfType<ChapterStore>(true);
-    out = b(store && store->Get(name) != 0);
-  } else if (name == "ending") {
-    out = b(ending_);
-  } else if (name == "lightIntensity") {
-    out = std::to_string(sunLight ? sunLight->intensity : 0.f);
-  } else {
-    return SceneManagerBase::DriverGet(name, out);
-  }
-  return true;
+    return store && store->Get(name) != 0;
+  };
+  f.Ref("sunLight", sunLight)
+      .Ref("ai_butter", ai_butter)
+      .Ref("playerCtrl", playerCtrl)
+      .Ref("trigger_PlayerSuccess", trigger_PlayerSuccess)
+      .Ref("playableDieector", playableDieector)
+      .Ref("cameraParallax", cameraParallax)
+      .Asset("audioClip_zhui", audioClip_zhui, [](const std::string& p) { return yl::Audio::LoadClip(p); })
+      .Ref("sceneUniversalMgr", sceneUniversalMgr)
+      .State("bridgeFallen", [flag] { return flag("bridgeFallen"); })
+      .State("stoneShattered", [flag] { return flag("stoneShattered"); })
+      .State("ending", ending_)
+      .State("lightIntensity",
+             [this] { return std::to_string(sunLight ? sunLight->intensity : 0.f); });
 }
 
 YL_REGISTER_COMPONENT(SceneManager_Rumeng);

@@ -35,10 +35,9 @@ class SceneManager_Rumeng : public SceneManagerBase {
 
   void PlayerReachedEnd();
 
-  void ReadSettings(yl::SettingsReader& r) override;
-  // Besides the base's fields: "ending", "lightIntensity", and the store's "bridgeFallen" and
-  // "stoneShattered" as true/false.
-  bool DriverGet(const std::string& name, std::string& out) const override;
+  // Besides the base's fields the driver asks for "ending", "lightIntensity", and the store's
+  // "bridgeFallen" and "stoneShattered" as true/false.
+  void DeclareFields(yl::Fields& f) override;
 
  private:
   bool ending_ = false;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Registry.h"
 #include "engine/prefs/Prefs.h"
 #include "game/chars/CharContainer.h"
 #include "game/chars/CharsManager.h"
@@ -431,7 +432,7 @@ TEST_F(NewGuideTest, QuittingBeforeTheEndLeavesTheTutorialToPlayAgain) {
   dm->GameData.playingStage = -2;
   Build();
   std::string skipped;
-  EXPECT_TRUE(ng->DriverGet("skipped", skipped));
+  EXPECT_TRUE(yl::QueryDeclaredField(*ng, "skipped", skipped));
   EXPECT_EQ(skipped, "true");
   Step(3);
   EXPECT_TRUE(AtStageSelect());

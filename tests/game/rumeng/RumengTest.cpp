@@ -3,6 +3,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Registry.h"
 #include "engine/render/Light2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/chapters/kit/ChapterStore.h"
@@ -155,7 +156,7 @@ TEST_F(RumengTest, TheStoneShattersWhereItCameToRestOnceAndTheShardsFadeAway) {
   EXPECT_NEAR(shards->transform()->position().y, -2.4f, 1e-4);
   EXPECT_NEAR(shards->transform()->position().z, 0.5f, 1e-4) << "keeps its own depth";
   std::string shattered;
-  On<SceneManager_Rumeng>("Chapter")->DriverGet("stoneShattered", shattered);
+  yl::QueryDeclaredField(*On<SceneManager_Rumeng>("Chapter"), "stoneShattered", shattered);
   EXPECT_EQ(shattered, "true");
   Seconds(1.55f);
   for (auto* sr : shards->GetComponentsInChildren<yl::SpriteRenderer>(true)) EXPECT_NEAR(sr->color.a, 0, 1e-3);

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "engine/core/Registry.h"
 #include "engine/render/Camera.h"
 #include "game/chapters/kit/RainEffect.h"
 #include "game/fx/EffectObjects.h"
@@ -10,9 +11,11 @@ namespace {
 using BubbleTest = KitTest;
 using RainTest = KitTest;
 
-std::string Field(yl::IDriverQueryable* q, const std::string& name) {
+// As the driver asks: the component's own answer, else its declared fields.
+std::string Field(yl::Component* c, const std::string& name) {
   std::string out;
-  EXPECT_TRUE(q->DriverGet(name, out)) << name;
+  auto* q = dynamic_cast<yl::IDriverQueryable*>(c);
+  EXPECT_TRUE((q && q->DriverGet(name, out)) || yl::QueryDeclaredField(*c, name, out)) << name;
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Registry.h"
 #include "game/chapters/kit/FleeCreature.h"
 #include "tests/game/chapters/kit/KitFixture.h"
 
@@ -98,6 +99,28 @@ TEST_F(FleeCreatureTest, TheHeroComingNearSendsItOffOnceAlongItsPath) {
   deer->RunAway();
   Step(10);
   EXPECT_EQ(flees, 1);
+}
+
+// "distance" is both a setting and what the driver asks for: the driver gets the live distance to
+// the watched object and an empty answer without one, never the setting.
+TEST_F(FleeCreatureTest, TheDriversDistanceIsTheLiveOne) {
+  Load(R"({"objects": [
+    {"id": "hero", "name": "Hero", "position": [-5, 0, 0]},
+    {"name": "Deer", "components": [{"type": "FleeCreature", "fleeRange": 1, "watch": "hero", "distance": 9}]},
+    {"name": "Lone", "components": [{"type": "FleeCreature", "distance": 9}]}
+  ]})");
+  auto* deer = On<FleeCreature>("Deer");
+  auto* lone = On<FleeCreature>("Lone");
+  ASSERT_TRUE(deer && lone);
+  EXPECT_FLOAT_EQ(deer->distance, 9);
+  std::string out;
+  ASSERT_TRUE(deer->DriverGet("distance", out));
+  EXPECT_EQ(out, "5");
+  out = "stale";
+  ASSERT_TRUE(lone->DriverGet("distance", out));
+  EXPECT_EQ(out, "");
+  ASSERT_TRUE(yl::QueryDeclaredField(*deer, "fleeing", out));
+  EXPECT_EQ(out, "false");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/Registry.h"
 #include "game/chapters/kit/RideCarrier.h"
 #include "tests/game/chapters/kit/KitFixture.h"
 
@@ -76,7 +77,7 @@ TEST_F(RideCarrierTest, WalkingOntoOtherGroundLeavesItAtOnce) {
   EXPECT_FALSE(bridge->HeroRiding());
   EXPECT_EQ(left, 1);
   std::string out;
-  ASSERT_TRUE(bridge->DriverGet("heroRiding", out));
+  ASSERT_TRUE(yl::QueryDeclaredField(*bridge, "heroRiding", out));
   EXPECT_EQ(out, "false");
   // The bridge goes on without him.
   float x = Pos("Hero").x;
@@ -149,7 +150,7 @@ TEST_F(RideCarrierTest, BodiesTouchingItRideUntilTheyLeaveIt) {
   Step(70);
   EXPECT_NEAR(Pos("Crate").x, x + 1.5f, 0.05f);
   std::string names;
-  lift->DriverGet("riderNames", names);
+  yl::QueryDeclaredField(*lift, "riderNames", names);
   EXPECT_EQ(names, "Crate");
   // Taken off, it rides no more.
   yl::GameObject* crate = yl::World::Get().Find("Crate", true);

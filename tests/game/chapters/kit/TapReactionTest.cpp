@@ -1,5 +1,6 @@
 #include <string>
 
+#include "engine/core/Registry.h"
 #include "game/chapters/kit/TapReaction.h"
 #include "tests/game/chapters/kit/KitFixture.h"
 
@@ -47,7 +48,7 @@ TEST_F(TapReactionTest, ATapPlaysItsAnimationOnceAndTapsMeanwhileAreIgnored) {
   EXPECT_EQ(taps, 3);
   EXPECT_TRUE(yl::World::Get().Find("Shelf", true)->activeSelf());
   std::string out;
-  bell->DriverGet("taps", out);
+  yl::QueryDeclaredField(*bell, "taps", out);
   EXPECT_EQ(out, "3");
 }
 

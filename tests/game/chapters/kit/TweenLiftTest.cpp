@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Registry.h"
 #include "game/chapters/kit/RideCarrier.h"
 #include "game/chapters/kit/TweenLift.h"
 #include "tests/game/chapters/kit/KitFixture.h"
@@ -66,9 +67,9 @@ TEST_F(TweenLiftTest, ARideVisitsItsStopsInOrderAndReportsEachOnArrival) {
   EXPECT_FALSE(yl::World::Get().Find("Bell", true)->activeSelf());
   EXPECT_FALSE(yl::World::Get().Find("Lamp", true)->activeSelf());
   std::string out;
-  lift->DriverGet("stop", out);
+  yl::QueryDeclaredField(*lift, "stop", out);
   EXPECT_EQ(out, "door");
-  lift->DriverGet("rides", out);
+  yl::QueryDeclaredField(*lift, "rides", out);
   EXPECT_EQ(out, "1");
   // A ride whose tween someone else kills stops there, reporting no arrival.
   ASSERT_TRUE(lift->GoTo("top"));
