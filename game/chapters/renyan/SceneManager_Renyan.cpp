@@ -101,7 +101,10 @@ void SceneManager_Renyan::Update() {
 void SceneManager_Renyan::OnBalanced() {
   balanced_ = true;
   if (auto* t = SceneHelpTipHelper::Ins()) t->RemoveHelpTip(kBalanceTip, true);
-  if (auto* o = obstacle_balance.Get()) yl::Destroy(o);
+  if (auto* o = obstacle_balance.Get()) {
+    o->SetActive(false);
+    yl::Destroy(o);
+  }
   if (auto* d = SceneDubbingHelper::Ins()) d->TriggerCustomDialogue(kBalancedLine);
   if (auto* cam = cameraFollow.Get()) {
     yl::Ref<CameraFollow> c(cam);
