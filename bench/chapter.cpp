@@ -150,6 +150,8 @@ void BM_Chapter_Chongguang_Cold(benchmark::State& state) {
 }
 void BM_Chapter_Wenqing(benchmark::State& state) { SceneLoad(state, "04_Wenqing", "00_4StageSelect"); }
 void BM_Chapter_Wenqing_Cold(benchmark::State& state) { SceneLoad(state, "04_Wenqing", "00_4StageSelect", true); }
+void BM_Chapter_Renyan(benchmark::State& state) { SceneLoad(state, "05_Renyan", "00_4StageSelect"); }
+void BM_Chapter_Renyan_Cold(benchmark::State& state) { SceneLoad(state, "05_Renyan", "00_4StageSelect", true); }
 void BM_Tutorial_NewGuide(benchmark::State& state) { SceneLoad(state, "01_NewGuide", "00_4StageSelect"); }
 // Back from a chapter, the usual way into stage selection.
 void BM_StageSelect(benchmark::State& state) { SceneLoad(state, "00_4StageSelect", "01_Rumeng"); }
@@ -162,6 +164,8 @@ BENCHMARK(BM_Chapter_Chongguang)->UseManualTime()->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Chapter_Chongguang_Cold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Chapter_Wenqing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Chapter_Wenqing_Cold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Chapter_Renyan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Chapter_Renyan_Cold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Tutorial_NewGuide)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StageSelect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
