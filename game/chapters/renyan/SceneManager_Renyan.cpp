@@ -160,7 +160,10 @@ void SceneManager_Renyan::RoadblockGone() {
 void SceneManager_Renyan::OnDoorDrop() {
   if (doorOpen_) return;
   doorOpen_ = true;
-  if (auto* a = doorAnima.Get()) a->SetEnabled(true);
+  if (auto* a = doorAnima.Get()) {
+    a->SetEnabled(true);
+    if (!a->defaultState.empty()) a->Play(a->defaultState);
+  }
   yl::Ref<SceneManager_Renyan> self(this);
   yl::AttachTimer(this, kDoorTalkDelay, [self] {
     if (!self) return;
