@@ -162,7 +162,7 @@ void SceneManager_Renyan::OnDoorDrop() {
   doorOpen_ = true;
   if (auto* a = doorAnima.Get()) {
     a->SetEnabled(true);
-    if (!a->defaultState.empty()) a->Play(a->defaultState);
+    if (a->HasState(kDoorOpenState)) a->Play(kDoorOpenState);
   }
   yl::Ref<SceneManager_Renyan> self(this);
   yl::AttachTimer(this, kDoorTalkDelay, [self] {

@@ -22,6 +22,7 @@ class SceneManager_Renyan : public SceneManagerBase {
   static constexpr int kBalanceTip = 105001;
   static constexpr int kDoorLine = 10503001;
   static constexpr int kBalancedLine = 10506001;
+  static constexpr const char* kDoorOpenState = "open";
   static constexpr float kBurnTime = 1.2f, kChopTime = 1, kDoorTalkDelay = 1.5f;
 
   yl::Ref<Interactable_DropObject> interable_dropObj_luzhang;
