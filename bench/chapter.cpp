@@ -140,38 +140,30 @@ void SceneLoad(benchmark::State& state, const std::string& scene, const std::str
   state.counters["frames"] = frames;
 }
 
-void BM_Chapter_Rumeng(benchmark::State& state) { SceneLoad(state, "01_Rumeng", "00_4StageSelect"); }
-void BM_Chapter_Rumeng_Cold(benchmark::State& state) { SceneLoad(state, "01_Rumeng", "00_4StageSelect", true); }
-void BM_Chapter_Antan(benchmark::State& state) { SceneLoad(state, "02_Antan", "00_4StageSelect"); }
-void BM_Chapter_Antan_Cold(benchmark::State& state) { SceneLoad(state, "02_Antan", "00_4StageSelect", true); }
-void BM_Chapter_Chongguang(benchmark::State& state) { SceneLoad(state, "03_Chongguang", "00_4StageSelect"); }
-void BM_Chapter_Chongguang_Cold(benchmark::State& state) {
-  SceneLoad(state, "03_Chongguang", "00_4StageSelect", true);
-}
-void BM_Chapter_Wenqing(benchmark::State& state) { SceneLoad(state, "04_Wenqing", "00_4StageSelect"); }
-void BM_Chapter_Wenqing_Cold(benchmark::State& state) { SceneLoad(state, "04_Wenqing", "00_4StageSelect", true); }
-void BM_Chapter_Renyan(benchmark::State& state) { SceneLoad(state, "05_Renyan", "00_4StageSelect"); }
-void BM_Chapter_Renyan_Cold(benchmark::State& state) { SceneLoad(state, "05_Renyan", "00_4StageSelect", true); }
-void BM_Tutorial_NewGuide(benchmark::State& state) { SceneLoad(state, "01_NewGuide", "00_4StageSelect"); }
-// Back from a chapter, the usual way into stage selection.
-void BM_StageSelect(benchmark::State& state) { SceneLoad(state, "00_4StageSelect", "01_Rumeng"); }
+// Every chapter built so far, loaded from stage selection, warm and with its pictures uncached.
+const char* const kChapters[] = {"01_Rumeng", "02_Antan", "03_Chongguang", "04_Wenqing", "05_Renyan", "07_ShuiFu"};
 
-BENCHMARK(BM_Chapter_Rumeng)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Chapter_Rumeng_Cold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Chapter_Antan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Chapter_Antan_Cold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Chapter_Chongguang)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Chapter_Chongguang_Cold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Chapter_Wenqing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Chapter_Wenqing_Cold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Chapter_Renyan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Chapter_Renyan_Cold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Tutorial_NewGuide)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_StageSelect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+void RegisterLoads() {
+  auto add = [](const std::string& name, std::string scene, std::string from, bool cold) {
+    benchmark::RegisterBenchmark(name.c_str(), [scene, from, cold](benchmark::State& st) { SceneLoad(st, scene, from, cold); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
+  };
+  for (const char* scene : kChapters) {
+    std::string name = std::string(scene).substr(3);  // "Rumeng"
+    add("BM_Chapter_" + name, scene, "00_4StageSelect", false);
+    add("BM_Chapter_" + name + "_Cold", scene, "00_4StageSelect", true);
+  }
+  add("BM_Tutorial_NewGuide", "01_NewGuide", "00_4StageSelect", false);
+  // Back from a chapter, the usual way into stage selection.
+  add("BM_StageSelect", "00_4StageSelect", "01_Rumeng", false);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  RegisterLoads();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
