@@ -20,10 +20,7 @@
 #include "game/world/PlayerCtrl.h"
 
 namespace {
-std::shared_ptr<yl::AudioClip> ReadClip(yl::SettingsReader& r, const char* key) {
-  std::string name;
-  return r.Read(key, name) && !name.empty() ? yl::Audio::LoadClip(name) : nullptr;
-}
+std::shared_ptr<yl::AudioClip> LoadClip(const std::string& p) { return yl::Audio::LoadClip(p); }
 }  // namespace
 
 // ---------------------------------------------------------------- ObjWeight
@@ -33,10 +30,8 @@ void ObjWeight::SetSortingOrder(int order) {
   if (auto* m = meshRenderer.Get()) m->sortingOrder = order;
 }
 
-void ObjWeight::ReadSettings(yl::SettingsReader& r) {
-  r.Read("weight", weight);
-  r.ReadRef("spriteRenderer", spriteRenderer);
-  r.ReadRef("meshRenderer", meshRenderer);
+void ObjWeight::DeclareFields(yl::Fields& f) {
+  f.Value("weight", weight).Ref("spriteRenderer", spriteRenderer).Ref("meshRenderer", meshRenderer);
 }
 
 // ---------------------------------------------------------------- BalancePanMgr
@@ -62,7 +57,7 @@ void BalancePanMgr::OnCollisionExit2D(const yl::Collision2D& c) {
   OnPanExitEvent.Invoke(w);
 }
 
-void BalancePanMgr::ReadSettings(yl::SettingsReader& r) { r.Read("isRight", isRight); }
+void BalancePanMgr::DeclareFields(yl::Fields& f) { f.Value("isRight", isRight); }
 
 // ---------------------------------------------------------------- BalanceMgr
 
@@ -188,21 +183,21 @@ void BalanceMgr::RecordSolution() {
   if (p >= 0) Achievements::Report(balance::kAchievement, p);
 }
 
-void BalanceMgr::ReadSettings(yl::SettingsReader& r) {
-  r.ReadRef("gang", gang);
-  r.ReadRef("right_pan", right_pan);
-  r.ReadRef("left_pan", left_pan);
-  r.ReadRef("suo", suo);
-  r.ReadRef("gunlun", gunlun);
-  r.ReadRef("right_panMgr", right_panMgr);
-  r.ReadRef("left_panMgr", left_panMgr);
-  r.ReadRef("balanceCollider", balanceCollider);
-  audioFang1 = ReadClip(r, "audioFang1");
-  audioFang2 = ReadClip(r, "audioFang2");
-  audioOK = ReadClip(r, "audioOK");
-  r.ReadRef("player", player);
-  r.ReadRef("playerCtrl", playerCtrl);
-  r.Read("IsPlayUpdate", IsPlayUpdate);
+void BalanceMgr::DeclareFields(yl::Fields& f) {
+  f.Ref("gang", gang)
+      .Ref("right_pan", right_pan)
+      .Ref("left_pan", left_pan)
+      .Ref("suo", suo)
+      .Ref("gunlun", gunlun)
+      .Ref("right_panMgr", right_panMgr)
+      .Ref("left_panMgr", left_panMgr)
+      .Ref("balanceCollider", balanceCollider)
+      .Asset("audioFang1", audioFang1, LoadClip)
+      .Asset("audioFang2", audioFang2, LoadClip)
+      .Asset("audioOK", audioOK, LoadClip)
+      .Ref("player", player)
+      .Ref("playerCtrl", playerCtrl)
+      .Value("IsPlayUpdate", IsPlayUpdate);
 }
 
 bool BalanceMgr::DriverGet(const std::string& name, std::string& out) const {

@@ -27,7 +27,7 @@ class ObjWeight : public yl::Component {
   yl::Ref<yl::MeshRenderer> meshRenderer;
 
   void SetSortingOrder(int order);
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
 };
 
 class BalancePanMgr : public yl::Component, public yl::ICollisionHandler2D {
@@ -38,7 +38,7 @@ class BalancePanMgr : public yl::Component, public yl::ICollisionHandler2D {
 
   void OnCollisionEnter2D(const yl::Collision2D& c) override;
   void OnCollisionExit2D(const yl::Collision2D& c) override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
 };
 
 class BalanceMgr : public yl::Component, public yl::IDriverQueryable {
@@ -70,7 +70,7 @@ class BalanceMgr : public yl::Component, public yl::IDriverQueryable {
   // Remembers the solution in the preferences and reports the achievement's progress.
   void RecordSolution();
 
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   // leftW, rightW, isBalance, isPlayerOn, tilt, lock.
   bool DriverGet(const std::string& name, std::string& out) const override;
 

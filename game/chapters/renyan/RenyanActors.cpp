@@ -55,11 +55,8 @@ void AI_Renyan_Player::WalkIn() {
   });
 }
 
-void AI_Renyan_Player::ReadSettings(yl::SettingsReader& r) {
-  r.ReadRef("baby", baby);
-  r.ReadRef("playerCtrl", playerCtrl);
-  r.ReadRefs("path", path);
-  r.Read("isTalkEnd", isTalkEnd);
+void AI_Renyan_Player::DeclareFields(yl::Fields& f) {
+  f.Ref("baby", baby).Ref("playerCtrl", playerCtrl).Refs("path", path).Value("isTalkEnd", isTalkEnd);
 }
 
 bool AI_Renyan_Player::DriverGet(const std::string& name, std::string& out) const {

@@ -24,7 +24,7 @@ class AI_Renyan_Player : public yl::Component, public yl::IDriverQueryable {
 
   void Start() override;
   void Update() override;
-  void ReadSettings(yl::SettingsReader& r) override;
+  void DeclareFields(yl::Fields& f) override;
   // isTalkEnd, walking, entered.
   bool DriverGet(const std::string& name, std::string& out) const override;
 
