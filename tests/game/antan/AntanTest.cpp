@@ -117,7 +117,6 @@ class AntanTest : public GameTest {
     GameTest::TearDown();
     GameDataManager::ResetSingleton();
   }
-  void Seconds(float s) { Step(int(s * 60 + 0.5f)); }
   int Progress(int id) {
     for (auto& a : GameDataManager::Ins()->GameData.list_achievements)
       if (a.ID == id) return a.progress;

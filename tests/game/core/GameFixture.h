@@ -46,6 +46,9 @@ class GameTest : public ::testing::Test {
   void Step(int frames = 1) {
     for (int i = 0; i < frames; ++i) yl::Engine::Get().Frame(1.f / 60.f);
   }
+  // Game time in frames of 1/60 s, rounded to the nearest frame.
+  void Seconds(float s) { Step(int(s * 60 + 0.5f)); }
+  // Game time in frames of 1/60 s, rounded to the nearest frame.
   void Write(const std::string& rel, const std::string& bytes) {
     ASSERT_TRUE(yl::Files::WriteAtomic((dir / rel).string(), bytes));
   }

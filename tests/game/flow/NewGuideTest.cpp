@@ -102,7 +102,6 @@ class NewGuideTest : public ChapterTest {
     centre = panel->charsMgr_Center.Get();
   }
 
-  void Seconds(float s) { Step(int(s * 60 + 0.5f)); }
   // Frames until the tutorial reaches `step`, at most `limit` seconds.
   void RunTo(int step, float limit = 10) {
     for (int i = 0; i < int(limit * 60) && ng->Step() != step; ++i) Step();

@@ -105,7 +105,6 @@ class RumengTest : public GameTest {
     ASSERT_TRUE(light && yang && ri);
     Step(30);  // the opening is over
   }
-  void Seconds(float s) { Step(int(s * 60 + 0.5f)); }
   // A sun's long press succeeded / its glyph was put back into the sky.
   static void Take(Interactable_Object* sun) { sun->OnSuccessGet.Invoke(); }
   static void PutBack(Interactable_Object* sun) { sun->OnEndDragFromUI(); }

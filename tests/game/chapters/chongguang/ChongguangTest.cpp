@@ -99,7 +99,6 @@ class ChongguangTest : public KitTest {
     mgr->DriverGet(n, out);
     return out;
   }
-  void Seconds(float s) { Step(int(s * 60 + 0.5f)); }
   yl::GameObject* Find(const std::string& path) { return yl::World::Get().Find(path, true); }
   SceneManager_Chongguang* mgr = nullptr;
   Interactable_DropObject* tree = nullptr;
@@ -214,7 +213,6 @@ class DiantiTest : public KitTest {
     lift = On<TweenLift>("Lift");
     ASSERT_TRUE(dianti && lift);
   }
-  void Seconds(float s) { Step(int(s * 60 + 0.5f)); }
   AI_Chongguang_Dianti* dianti = nullptr;
   TweenLift* lift = nullptr;
 };

@@ -18,6 +18,5 @@ class BindTest : public GameTest {
     yl::SettingsReader r(j, ctx);
     ev.Read(r, "steps");
   }
-  void Seconds(float s) { Step(int(s * 60 + 0.5f)); }
   LogCapture log;
 };

@@ -96,7 +96,6 @@ class RushiTest : public KitTest {
     yl::QueryDeclaredField(*mgr, n, out);
     return out;
   }
-  void Seconds(float s) { Step(int(s * 60 + 0.5f)); }
   bool Active(const std::string& path) {
     yl::GameObject* go = yl::World::Get().Find(path, true);
     return go && go->activeSelf();

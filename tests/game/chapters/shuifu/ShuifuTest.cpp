@@ -89,7 +89,6 @@ class ShuifuTest : public KitTest {
     d->ForceSuccessDrop(ch);
     Step(2);
   }
-  void Seconds(float s) { Step(int(s * 60 + 0.5f)); }
   void CutTree() {
     Drop(On<Interactable_DropObject>("Tree"), "斤");
     Seconds(0.6f);
@@ -218,7 +217,6 @@ class ShuifuFerryTest : public KitTest {
     ASSERT_TRUE(boat && man);
     Step(2);
   }
-  void Seconds(float s) { Step(int(s * 60 + 0.5f)); }
   AI_Shuifu_Boat* boat = nullptr;
   NPC_Shuifu_Chuanfu* man = nullptr;
 };
