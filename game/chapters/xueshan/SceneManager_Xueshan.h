@@ -80,6 +80,8 @@ class SceneManager_Xueshan : public SceneManagerBase {
   // Swings of the broom so far (0 to 6) and whether the snow is gone.
   int Swings() const { return swings_; }
   bool SnowGone() const { return snowGone_; }
+  // Times all three were there (each may start the rescuer's dialogue).
+  int ShelterChecks() const { return shelterChecks_; }
 
   void DeclareFields(yl::Fields& f) override;
 

@@ -42,10 +42,19 @@ void NPC_Xueshan_Huqiu::OnStart() {
   // One frame later, so the body has its first animation before the hand copies it.
   yl::Ref<NPC_Xueshan_Huqiu> self(this);
   yl::AttachTimer(this, 0, [self] {
-    if (!self || self->registered_) return;
+    if (!self) return;
+    self->started_ = true;
+    if (self->registered_ || !self->gameObject()->activeInHierarchy()) return;
     self->registered_ = true;
     self->RegisterUpdate();
   });
+}
+
+void NPC_Xueshan_Huqiu::OnEnable() {
+  // Back on after being switched off: it follows again.
+  if (!started_ || registered_) return;
+  registered_ = true;
+  RegisterUpdate();
 }
 
 void NPC_Xueshan_Huqiu::OnUpdate(float) {

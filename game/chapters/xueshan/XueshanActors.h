@@ -29,6 +29,7 @@ class NPC_Xueshan_Huqiu : public RoleTalkBase, public IGameUpdateHandler {
 
   void OnUpdate(float dt) override;
   void OnEndItemTalk(const std::string& eventMsg, int dialogId) override;
+  void OnEnable() override;
   void OnDisable() override;
   void DeclareFields(yl::Fields& f) override;
   bool Carrying() const { return carrying_; }
@@ -41,7 +42,7 @@ class NPC_Xueshan_Huqiu : public RoleTalkBase, public IGameUpdateHandler {
  private:
   void FadeAll(float from, float to, bool withCover);
   void SaveLiezi();
-  bool carrying_ = false, gone_ = false, registered_ = false;
+  bool carrying_ = false, gone_ = false, registered_ = false, started_ = false;
 };
 
 // A slope animal: runs to its target when told, shrinking into the distance and fading out.

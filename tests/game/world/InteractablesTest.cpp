@@ -125,4 +125,26 @@ TEST_F(InteractablesTest, AnObjectCreatedHiddenSwitchesItselfOff) {
   EXPECT_TRUE(obj->IsActive);
 }
 
+TEST_F(InteractablesTest, AnObjectThatWaitsSwitchedOffInTheSceneCanBeShown) {
+  // Never hidden, so still counted as shown, yet switched off by the scene: Show brings it out.
+  Load(R"({"objects": [
+    {"name": "Waiting", "active": false, "components": [{"type": "SpriteRenderer"}, {"type": "BoxCollider2D"},
+      {"type": "SpriteRendererGroup"}, {"type": "ColliderGroup"}, {"type": "Interactable_Object", "charStr": "热"}]}
+  ]})");
+  Step(1);
+  yl::GameObject* go = yl::World::Get().Find("Waiting", true);
+  ASSERT_NE(go, nullptr);
+  auto* obj = go->GetComponent<Interactable_Object>();
+  ASSERT_NE(obj, nullptr);
+  int shows = 0;
+  obj->OnShow.AddListener([&](const std::vector<std::string>&) { ++shows; });
+  obj->Show(false);
+  EXPECT_TRUE(go->activeSelf());
+  EXPECT_TRUE(obj->colliderGroup->Enable());
+  EXPECT_EQ(shows, 1);
+  // Shown already: a second Show does nothing more.
+  obj->Show(false);
+  EXPECT_EQ(shows, 1);
+}
+
 }  // namespace
