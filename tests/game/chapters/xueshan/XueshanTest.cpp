@@ -29,16 +29,21 @@ std::string Target(const char* id, const char* chars, float x, const char* child
          children + "]}";
 }
 
-std::string Animal(const char* id, const char* kind, float x, const char* target, const char* extra = "") {
+std::string Animal(const char* id, const char* kind, float x, const char* target, const char* extra = "",
+                   const char* own = "") {
   return std::string(R"({"id": ")") + id + R"(", "name": ")" + id + R"(", "position": [)" + std::to_string(x) +
          R"(, 0, 0], "components": [{"type": "SkeletonAnimation", "skeletonData": "puppets/p.json", "animation": "idle"}, )" +
          extra + R"({"type": ")" + kind + R"(", "runawayTarget": ")" + target + R"(", "skelAnimation": ")" + id +
-         R"(", "runawayDuartion": 2}]})";
+         R"(", "runawayDuartion": 2)" + own + "}]}";
 }
 
-// The body's states, each of its own length, so the hand's copy can be told apart.
-const char* kRescuer = R"({"name": "r", "bones": [{"name": "root"}],
-  "animations": {"idle": {}, "talk": {}, "help": {}, "help_talk": {}, "help_idle": {}}})";
+// The rescuer's states, a second long each, so a one-shot is still playing when the hand looks.
+const char* kRescuer = R"({"name": "r", "bones": [{"name": "root"}, {"name": "arm", "parent": "root"}], "animations": {
+  "idle": {"bones": {"arm": {"rotate": [{"time": 0, "angle": 0}, {"time": 1, "angle": 5}]}}},
+  "talk": {"bones": {"arm": {"rotate": [{"time": 0, "angle": 0}, {"time": 1, "angle": 10}]}}},
+  "help": {"bones": {"arm": {"rotate": [{"time": 0, "angle": 0}, {"time": 1, "angle": 15}]}}},
+  "help_talk": {"bones": {"arm": {"rotate": [{"time": 0, "angle": 0}, {"time": 1, "angle": 20}]}}},
+  "help_idle": {"bones": {"arm": {"rotate": [{"time": 0, "angle": 0}, {"time": 1, "angle": 25}]}}}}})";
 
 // The shelter's three, the stove with its fire and kettle, the heat, the snow heap over the stone,
 // the rescuer with the figure and his hand, and the three animals with the valley's hush.
@@ -65,7 +70,8 @@ class XueshanTest : public KitTest {
         {"id": "far", "name": "Far", "position": [30, 0, 0]}, {"id": "back", "name": "Back", "position": [-30, 0, 0]},)" +
         Animal("horse", "AI_Xueshan_Ma", -4, "far") + "," + Animal("goat", "AI_Xueshan_MiscAnima", -5, "back") + "," +
         Animal("pig", "AI_Xueshan_Pig", -3, "far",
-               R"({"type": "AIRandomPosition", "rendererType": 1, "randomPosType": 1, "width": 2, "height": 0.01, "isDebugLine": false}, )") +
+               R"({"type": "AIRandomPosition", "rendererType": 1, "randomPosType": 1, "width": 2, "height": 0.01, "isDebugLine": false}, )",
+               R"(, "randomPos": "pig")") +
         "," +
         R"({"id": "liezi", "name": "Liezi", "position": [4, 0, 0], "components": [
           {"type": "SkeletonAnimation", "skeletonData": "puppets/p.json", "animation": "idle"},
@@ -215,6 +221,7 @@ TEST_F(XueshanTest, TheAnimalsFleeOnTheFirstTakingOnlyFacingTheirWay) {
   auto* goat = On<AI_Xueshan_MiscAnima>("goat");
   auto* pig = On<AI_Xueshan_Pig>("pig");
   ASSERT_TRUE(horse && goat && pig);
+  ASSERT_NE(pig->randomPos.Get(), nullptr);
   float horseScale = horse->transform()->localScale().x;
   sign->OnSuccessGetEvent.Invoke(sign);
   Step(2);
