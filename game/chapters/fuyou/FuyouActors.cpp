@@ -166,21 +166,13 @@ void AI_Fuyou_fuyou::Flicker(bool mirrored) {
   if (!sk) return;
   ++flickers_;
   yl::Ref<yl::SkeletonAnimation> ref(sk);
-  auto alpha = [ref](float a) {
+  GameUtility::FadeSkelMeshRenderer(sk, 1, kFlickerAlpha, kFlickerHalf, false)->OnComplete([ref, mirrored] {
     if (!ref) return;
-    yl::Color c = ref->color();
-    c.a = a;
-    ref->SetColor(c);
-  };
-  yl::Tweens::Float(1, kFlickerAlpha, kFlickerHalf, alpha)
-      ->SetTarget(sk)
-      ->OnComplete([ref, alpha, mirrored] {
-        if (!ref) return;
-        ref->SetFlipX(mirrored);
-        yl::Tweens::Float(kFlickerAlpha, 1, kFlickerHalf, alpha)->SetTarget(ref.Get())->OnComplete([ref, mirrored] {
-          if (ref) ref->SetFlipX(mirrored);
-        });
-      });
+    ref->SetFlipX(mirrored);
+    GameUtility::FadeSkelMeshRenderer(ref.Get(), kFlickerAlpha, 1, kFlickerHalf, false)->OnComplete([ref, mirrored] {
+      if (ref) ref->SetFlipX(mirrored);
+    });
+  });
 }
 
 void AI_Fuyou_fuyou::DeclareFields(yl::Fields& f) {

@@ -16,21 +16,9 @@ yl::SpriteRenderer* SpriteOf(Interactable_DropObject* d) {
 yl::SkeletonAnimation* SkelOf(Interactable_DropObject* d) {
   return d ? d->GetComponent<yl::SkeletonAnimation>() : nullptr;
 }
+// Skeleton fades go through the shared premultiplied "_Color" block.
 void FadeSkel(yl::SkeletonAnimation* sk, float from, float to, float dur, bool disable) {
-  if (!sk) return;
-  yl::Ref<yl::SkeletonAnimation> ref(sk);
-  auto set = [ref](float a) {
-    if (!ref) return;
-    yl::Color c = ref->color();
-    c.a = a;
-    ref->SetColor(c);
-  };
-  set(from);
-  auto t = yl::Tweens::Float(from, to, dur, set)->SetTarget(sk);
-  if (disable)
-    t->OnComplete([ref] {
-      if (ref) ref->gameObject()->SetActive(false);
-    });
+  if (sk) GameUtility::FadeSkelMeshRenderer(sk, from, to, dur, disable);
 }
 }  // namespace
 
