@@ -1,5 +1,7 @@
 #include "game/chapters/yaopu/SceneManager_Yaopu.h"
 
+#include <optional>
+
 #include "engine/core/Registry.h"
 #include "engine/core/Timer.h"
 #include "engine/core/Tween.h"
@@ -52,6 +54,11 @@ void SceneManager_Yaopu::OnInitLoadScene() {
       yl::Transform* t = o->transform();
       yl::Vec3 to = area->transform()->position();
       to.z = t->position().z;
+      // It stays where it was set down, not falling through the table.
+      if (auto* rb = o->Rigidbody2d.Get()) {
+        rb->SetGravityScale(0);
+        rb->SetVelocity({0, 0});
+      }
       yl::Tweens::Move(t, to, kChaGlide)->SetTarget(t);
     }));
   if (auto* z = trigger_Success.Get())
@@ -186,7 +193,12 @@ void SceneManager_Yaopu::DeclareFields(yl::Fields& f) {
       .State("count", count)
       .State("yellow", yellow_)
       .State("flying", flying_)
-      .State("walkedToCounter", walked_);
+      .State("walkedToCounter", walked_)
+      .State("heroX", [this]() -> std::optional<float> {
+        PlayerCtrl* hero = Hero();
+        if (!hero) return std::nullopt;
+        return hero->transform()->position().x;
+      });
 }
 
 YL_REGISTER_COMPONENT(SceneManager_Yaopu);

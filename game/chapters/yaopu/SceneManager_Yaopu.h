@@ -58,7 +58,7 @@ class SceneManager_Yaopu : public SceneManagerBase {
   void OnInitLoadScene() override;
   void OnStartSkipFrame() override {}
   // Scene fields; the driver also asks for "yellow" (the vat's water), "flying" (the
-  // prescription in the air), "walkedToCounter" (the hero sent on after the third package).
+  // prescription in the air), "walkedToCounter" (the hero sent on after the third package), "heroX".
   void DeclareFields(yl::Fields& f) override;
   void OnDestroy() override;
 
