@@ -82,7 +82,15 @@ void UI_Share::ScreenShot() {
   rs->CaptureNextFrame([self](yl::TexturePtr shot) {
     if (!self || !shot) return;
     self->tex_Scene = shot;
-    if (auto* r = self->rawimg_Shot.Get()) r->texture = shot;
+    if (auto* r = self->rawimg_Shot.Get()) {
+      r->texture = shot;
+      // The middle of a wider (or taller) screen, so the picture keeps its proportions.
+      yl::Vec2 size = r->rectTransform()->sizeDelta;
+      float want = size.y > 0 ? size.x / size.y : 0, have = shot->height() > 0 ? float(shot->width()) / shot->height() : 0;
+      r->uvRect = {0, 0, 1, 1};
+      if (want > 0 && have > want) r->uvRect = {(1 - want / have) / 2, 0, want / have, 1};
+      else if (want > 0 && have > 0 && have < want) r->uvRect = {0, (1 - have / want) / 2, 1, have / want};
+    }
     auto* cg = self->cg_sharePlane.Get();
     if (cg) UGUIExtension::SetCanvasGroup(cg, {}, false, true);
     if (auto* e = self->img_eff.Get()) {
