@@ -349,6 +349,8 @@ void AI_shizhong_MirrorLink::DeclareFields(yl::Fields& f) {
 // ---- Plaque -----------------------------------------------------------------------------------
 
 void AI_shizhong_Paibian::Start() {
+  // What hangs behind the plaque stays up there, out of reach, until the plaque is shaken.
+  if (auto* tu = inter_Tu.Get()) tu->SetInteractAble(false);
   yl::Ref<AI_shizhong_Paibian> self(this);
   if (auto* tap = GetComponent<TapReaction>())
     tapSub_ = tap->OnTapEvent.Listen([self](int) {
