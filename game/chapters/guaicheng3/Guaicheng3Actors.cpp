@@ -114,7 +114,9 @@ void NPC_Guaicheng3_Keren::Demand() {
 
 void NPC_Guaicheng3_Keren::GetFood(FoodType f) {
   isNeedFood = false;
-  if (timer) timer->Cancel();
+  // The whole pending demand goes, its banging too: he eats instead.
+  for (auto* t : {&timer, &bang_, &back_})
+    if (*t) (*t)->Cancel();
   switch (f) {
     case FoodType::Bing:
       Play("eat3", true);
