@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "engine/core/Registry.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/SkeletonAnimation.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/chapters/guaicheng3/Guaicheng3Actors.h"
+#include "game/chapters/guaicheng3/SceneManager_Guaicheng3.h"
 #include "game/dialogue/SceneTipHelpers.h"
 #include "game/world/Interactable_Object.h"
 #include "tests/game/chapters/kit/KitFixture.h"
@@ -233,6 +237,120 @@ TEST_F(Guaicheng3Test, TheIronGlowsForEightSecondsAndOnlyThenTheBlacksmithTakesI
   }
   EXPECT_NEAR(fe->transform()->position().x, AI_Guaicheng3_Fe::kPopTo.x, 0.01f) << "out of the forge while it glowed";
   EXPECT_NEAR(fe->transform()->position().y, AI_Guaicheng3_Fe::kPopTo.y, 0.01f);
+}
+
+// The street's own reactions over stand-ins: the meat's flies, the vat, the forge, the well and
+// the thirsty dog.
+class Guaicheng3StreetTest : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    Write("data/puppets/beast.json", R"({"name": "beast", "bones": [{"name": "root"}], "animations": {
+      "sleep": {}, "idle": {}, "drink": {}, "datie": {}}})");
+    auto inter = [](const char* id, const char* ch, bool active) {
+      return std::string(R"({"id": ")") + id + R"(", "name": ")" + id + R"(", "active": )" + (active ? "true" : "false") +
+             R"(, "components": [{"type": "SpriteRenderer"}, {"type": "Rigidbody2D", "gravityScale": 0},
+             {"type": "SpriteRendererGroup"}, {"type": "ColliderGroup"},
+             {"type": "Interactable_Object", "charStr": ")" + ch + R"(", "useRigidGravity": false, "MustOnGround": false}]},)";
+    };
+    auto drop = [](const char* id, const char* ch) {
+      return std::string(R"({"id": ")") + id + R"(", "name": ")" + id + R"(", "components": [
+             {"type": "BoxCollider2D", "size": [1, 1], "isTrigger": true},
+             {"type": "Interactable_DropObject", "dropStrs": [")" + ch + R"("]}]},)";
+    };
+    Load(R"({"objects": [
+      {"name": "Services", "components": [{"type": "SceneUniversalMgr", "playerCtrl": "hero"}]},)" +
+         inter("meat", "肉", true) + inter("jiang", "酱", false) + inter("cha", "饼", false) + inter("water", "水", false) +
+         inter("ladle", "勺", true) + drop("vat", "勺") + drop("well", "桶") + drop("smithDrop", "铁") + R"(
+      {"id": "flies", "name": "flies", "components": [{"type": "SpriteRenderer"}]},
+      {"id": "sparks", "name": "sparks", "components": [{"type": "SpriteRenderer", "color": [1, 1, 1, 0]}]},
+      {"id": "smith", "name": "smith", "components": [{"type": "SkeletonAnimation", "skeletonData": "puppets/beast.json", "animation": "idle"}]},
+      {"id": "dog", "name": "dog", "position": [5, -1, 0], "components": [
+        {"type": "SkeletonAnimation", "skeletonData": "puppets/beast.json", "animation": "sleep"},
+        {"type": "BoxCollider2D", "size": [1, 1], "isTrigger": true},
+        {"type": "Interactable_DropObject", "dropStrs": ["水"]}]},
+      {"id": "winch", "name": "winch", "components": [{"type": "Animator", "enabled": false, "states": {"shuijing": {
+        "duration": 3, "tracks": [{"path": "Bucket", "property": "position", "keys": [{"time": 0, "value": [0, 0, 0]},
+        {"time": 3, "value": [0, -2, 0]}]}]}}}], "children": [{"name": "Bucket"}]},
+      {"id": "mgr", "name": "Chapter", "components": [{"type": "SceneManager_Guaicheng3", "stageIndex": 11,
+        "openFadeDuartion": 0.1, "inter_furou": "meat", "inter_jiang": "jiang", "inter_cha": "cha", "inter_water": "water",
+        "inter_ying": "ladle", "inter_Drop_jianggang": "vat", "inter_Drop_tiejiang": "smithDrop", "inter_Drop_Shuijing": "well",
+        "inter_Drop_ying": "dog", "cangyingSR": "flies", "skel_Tiejiang": "smith", "tiejiangSR": "sparks",
+        "animator_Shuijing": "winch", "skelDog": "dog"}]},
+      {"id": "hero", )" + HeroJson(-6, 0).substr(1) + R"(]})");
+    mgr = On<SceneManager_Guaicheng3>("Chapter");
+    ASSERT_NE(mgr, nullptr);
+    Seconds(0.5f);
+  }
+  bool Active(const std::string& path) {
+    yl::GameObject* go = yl::World::Get().Find(path, true);
+    return go && go->activeSelf();
+  }
+  std::string Playing(const std::string& path) { return On<yl::SkeletonAnimation>(path)->AnimationName(); }
+  std::string Field(const std::string& n) {
+    std::string out;
+    yl::QueryDeclaredField(*mgr, n, out);
+    return out;
+  }
+  SceneManager_Guaicheng3* mgr = nullptr;
+};
+
+TEST_F(Guaicheng3StreetTest, EachDropOrTakeOnTheStreetPlaysOutInItsOwnTime) {
+  // The meat taken: its flies fade away.
+  auto* meat = On<Interactable_Object>("meat");
+  meat->OnSuccessGetEvent.Invoke(meat);
+  Seconds(0.6f);
+  EXPECT_FALSE(Active("flies"));
+
+  // The vat: sauce pops out 0.3 s later and grows to a third over a second.
+  On<Interactable_DropObject>("vat")->ForceSuccessDrop("勺");
+  EXPECT_FALSE(On<Interactable_DropObject>("vat")->Collider2d()->enabled());
+  Seconds(0.2f);
+  EXPECT_FALSE(Active("jiang"));
+  Seconds(0.2f);
+  EXPECT_TRUE(Active("jiang"));
+  Seconds(1.1f);
+  EXPECT_NEAR(yl::World::Get().Find("jiang", true)->transform()->localScale().x, SceneManager_Guaicheng3::kSauceScale, 1e-3f);
+
+  // The blacksmith forges for 7 s, sparks flying, then lays out the flatbread.
+  On<Interactable_DropObject>("smithDrop")->ForceSuccessDrop("铁");
+  Seconds(0.4f);
+  EXPECT_EQ(Playing("smith"), "datie");
+  EXPECT_NEAR(On<yl::SpriteRenderer>("sparks")->color.a, 1, 1e-3f);
+  Seconds(6.4f);
+  EXPECT_EQ(Field("forging"), "true");
+  EXPECT_FALSE(Active("cha"));
+  Seconds(0.4f);
+  EXPECT_EQ(Field("forged"), "true");
+  EXPECT_TRUE(Active("cha"));
+  EXPECT_EQ(Playing("smith"), "idle");
+  Seconds(0.4f);
+  EXPECT_NEAR(On<yl::SpriteRenderer>("sparks")->color.a, 0, 1e-3f);
+
+  // The well: the bucket goes down for 3 s, comes up with the water, and the winch stops at 4.6 s.
+  On<Interactable_DropObject>("well")->ForceSuccessDrop("桶");
+  auto* winch = On<yl::Animator>("winch");
+  Step(1);
+  EXPECT_TRUE(winch->enabled());
+  Seconds(2.8f);
+  EXPECT_FALSE(Active("water"));
+  Seconds(0.4f);
+  EXPECT_TRUE(Active("water"));
+  float deep = yl::World::Get().Find("winch/Bucket", true)->transform()->localPosition().y;
+  Seconds(1.2f);
+  EXPECT_GT(yl::World::Get().Find("winch/Bucket", true)->transform()->localPosition().y, deep + 0.5f) << "on its way up";
+  Seconds(0.4f);
+  EXPECT_FALSE(winch->enabled());
+
+  // The ladle taken wakes the dog; given water, it drinks beside the ladle.
+  auto* ladle = On<Interactable_Object>("ladle");
+  ladle->OnSuccessGetEvent.Invoke(ladle);
+  Step(1);
+  EXPECT_EQ(Playing("dog"), "idle");
+  On<Interactable_DropObject>("dog")->ForceSuccessDrop("水");
+  Step(1);
+  EXPECT_EQ(Playing("dog"), "drink");
+  EXPECT_NEAR(ladle->transform()->position().x, 5, 1e-3f) << "the ladle lies by the dog";
 }
 
 }  // namespace
