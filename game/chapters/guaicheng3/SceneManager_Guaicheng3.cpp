@@ -124,15 +124,17 @@ void SceneManager_Guaicheng3::DrawWater() {
   });
 }
 
-void SceneManager_Guaicheng3::DogDrinks(const std::string&) {
+void SceneManager_Guaicheng3::DogDrinks(const std::string& ch) {
   Interactable_DropObject* drop = inter_Drop_ying.Get();
   if (auto* ying = inter_ying.Get(); ying && skelDog)
     ying->transform()->SetPosition(skelDog->transform()->position());
   if (auto* sk = skelDog.Get(); sk && sk->valid()) sk->SetAnimation(0, "drink", true);
   dogDrinking_ = true;
-  // The dog laps it up, but the water stays in the world where it was.
-  if (drop)
-    if (CharHolder* h = drop->CurrentDragInterGo()) h->Show(true);
+  // The dog laps it up, but the water stays in the world where it was: the glyph's own object,
+  // or the well's water when the glyph is gone by now or came from a split.
+  CharHolder* held = drop ? drop->CurrentDragInterGo() : nullptr;
+  if (!held && ch == "水") held = inter_water.Get();
+  if (held) held->Show(true);
 }
 
 void SceneManager_Guaicheng3::OnDestroy() {

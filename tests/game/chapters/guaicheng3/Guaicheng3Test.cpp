@@ -342,15 +342,21 @@ TEST_F(Guaicheng3StreetTest, EachDropOrTakeOnTheStreetPlaysOutInItsOwnTime) {
   Seconds(0.4f);
   EXPECT_FALSE(winch->enabled());
 
-  // The ladle taken wakes the dog; given water, it drinks beside the ladle.
+  // The ladle taken wakes the dog; given water, it drinks beside the ladle, and the water is not
+  // lost: it lies in the world again.
   auto* ladle = On<Interactable_Object>("ladle");
   ladle->OnSuccessGetEvent.Invoke(ladle);
   Step(1);
   EXPECT_EQ(Playing("dog"), "idle");
+  auto* water = On<Interactable_Object>("water");
+  water->Hide(0);
+  Seconds(0.1f);
+  ASSERT_FALSE(Active("water"));
   On<Interactable_DropObject>("dog")->ForceSuccessDrop("水");
   Step(1);
   EXPECT_EQ(Playing("dog"), "drink");
   EXPECT_NEAR(ladle->transform()->position().x, 5, 1e-3f) << "the ladle lies by the dog";
+  EXPECT_TRUE(Active("water"));
 }
 
 }  // namespace
