@@ -211,7 +211,8 @@ void Interactable_Object::Hide(float duration) {
 }
 
 void Interactable_Object::Show(bool isRigidSimulated) {
-  if (IsActive) return;
+  // An object that waits switched off in the scene was never hidden, yet is not shown either.
+  if (IsActive && gameObject()->activeSelf()) return;
   IsActive = true;
   gameObject()->SetActive(true);
   SetColliders(true);
