@@ -12,6 +12,7 @@
 #include "game/chapters/zhinv/ZhinvActors.h"
 #include "game/chars/SingleCharController.h"
 #include "game/dialogue/SceneDubbingHelper.h"
+#include "game/dialogue/SceneTipHelpers.h"
 #include "game/fx/EffectObjects.h"
 #include "game/fx/ShaderParamUtility.h"
 #include "game/fx/SpriteAnimation.h"
@@ -31,8 +32,8 @@ bool LoomColours::Weave(const std::string& c) {
 void SceneManager_Zhinv::OnInitLoadScene() {
   yl::Ref<SceneManager_Zhinv> self(this);
   if (auto* xu = interXu.Get())
-    subs_.push_back(xu->OnDragByUIHasAreaEvent.Listen([](Interactable_Object* o, yl::GameObject*) {
-      if (o) yl::Tweens::MoveY(o->transform(), kXuY, kXuTime)->SetTarget(o->transform());
+    subs_.push_back(xu->OnDragByUIHasAreaEvent.Listen([](Interactable_Object* o, yl::GameObject* area) {
+      if (o && area) yl::Tweens::MoveY(o->transform(), kXuY, kXuTime)->SetTarget(o->transform());
     }));
   if (auto* fish = interDaoyu.Get())
     subs_.push_back(fish->OnSuccessGetEvent.Listen([self](Interactable_Object*) {
@@ -96,6 +97,7 @@ void SceneManager_Zhinv::ShowColourTips() {
 void SceneManager_Zhinv::Rainbow() {
   if (rainbow_) return;
   rainbow_ = true;
+  if (auto* h = yl::FindObjectOfType<SceneHelpTipHelper>(true)) h->RemoveHelpTip(kColourHelpTip, true);
   if (audioCaihong)
     if (auto* a = AudioManager::Ins()) a->Play2DAudio(audioCaihong);
   yl::Ref<SceneManager_Zhinv> self(this);

@@ -36,7 +36,7 @@ class SceneManager_Zhinv : public SceneManagerBase {
  public:
   static constexpr float kXuY = -0.498f, kXuTime = 0.3f;
   static constexpr float kBridgeFade = 3.5f;
-  static constexpr int kBridgeDialogue = 11402001;
+  static constexpr int kBridgeDialogue = 11402001, kColourHelpTip = 114001;
   static constexpr float kFishHide = 0.5f;
   static constexpr float kVatMove = 0.2f, kVatSettle = 0.05f;
   static inline const yl::Vec2 kVatOffset{-0.1f, 0.55f};
