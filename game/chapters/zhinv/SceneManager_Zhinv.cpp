@@ -33,7 +33,13 @@ void SceneManager_Zhinv::OnInitLoadScene() {
   yl::Ref<SceneManager_Zhinv> self(this);
   if (auto* xu = interXu.Get())
     subs_.push_back(xu->OnDragByUIHasAreaEvent.Listen([](Interactable_Object* o, yl::GameObject* area) {
-      if (o && area) yl::Tweens::MoveY(o->transform(), kXuY, kXuTime)->SetTarget(o->transform());
+      if (!o || !area) return;
+      // It stands on its stool, not on the ground: no fall, only the settle.
+      if (auto* rb = o->Rigidbody2d.Get()) {
+        rb->SetGravityScale(0);
+        rb->SetVelocity({0, 0});
+      }
+      yl::Tweens::MoveY(o->transform(), kXuY, kXuTime)->SetTarget(o->transform());
     }));
   if (auto* fish = interDaoyu.Get())
     subs_.push_back(fish->OnSuccessGetEvent.Listen([self](Interactable_Object*) {
@@ -226,6 +232,7 @@ void SceneManager_Zhinv::DeclareFields(yl::Fields& f) {
         return s;
       })
       .State("dangCount", dangCount)
+      .State("qingpuOn", [this] { return bool(animator_qingpu && animator_qingpu->enabled()); })
       .State("isCatWalk", isCatWalk)
       .State("rainbow", rainbow_)
       .State("bridgeOpen", bridgeOpen_)
