@@ -17,6 +17,7 @@
 #include "game/fx/ShaderParamUtility.h"
 #include "game/fx/SpriteAnimation.h"
 #include "game/world/Interactable_Object.h"
+#include "game/world/PlayerCtrl.h"
 
 bool LoomColours::Missing(const std::string& c) const {
   return std::find(missing.begin(), missing.end(), c) != missing.end();
@@ -236,7 +237,11 @@ void SceneManager_Zhinv::DeclareFields(yl::Fields& f) {
       .State("isCatWalk", isCatWalk)
       .State("rainbow", rainbow_)
       .State("bridgeOpen", bridgeOpen_)
-      .State("catX", [this] { return skelCat ? skelCat->transform()->position().x : 0.f; });
+      .State("catX", [this] { return skelCat ? skelCat->transform()->position().x : 0.f; })
+      .State("heroX", [this] {
+        PlayerCtrl* hero = Hero();
+        return hero ? hero->transform()->position().x : 0.f;
+      });
 }
 
 YL_REGISTER_COMPONENT(SceneManager_Zhinv);

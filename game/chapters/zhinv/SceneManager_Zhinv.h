@@ -75,7 +75,7 @@ class SceneManager_Zhinv : public SceneManagerBase {
   void BellRang(int taps);
 
   // Scene fields; the driver also asks for "missing" (the colours still to weave, joined),
-  // "rainbow" (begun), "bridgeOpen" (the blocker gone), "catX", "qingpuOn" (the bell's animation revealed).
+  // "rainbow" (begun), "bridgeOpen" (the blocker gone), "catX", "heroX", "qingpuOn" (the bell's animation revealed).
   void DeclareFields(yl::Fields& f) override;
   void OnDestroy() override;
 
