@@ -70,30 +70,6 @@ TEST_F(InteractablesTest, APlainObjectVanishesAtOnceALitOneFadesWithItsLights) {
   EXPECT_FALSE(plain->Rigidbody2d->simulated());
 }
 
-TEST_F(InteractablesTest, AnObjectWaitingSwitchedOffComesOutWhenShown) {
-  // Never taken, so never hidden: Show still has to bring it into the world with its physics.
-  Load(R"({"objects": [
-    {"name": "Services", "components": [{"type": "SceneUniversalMgr"}]},
-    {"id": "later", "name": "Later", "active": false, "layer": "InteractGo", "components": [
-      {"type": "SpriteRenderer"}, {"type": "BoxCollider2D"}, {"type": "Rigidbody2D"},
-      {"type": "SpriteRendererGroup"}, {"type": "ColliderGroup"}, {"type": "Interactable_Object", "charStr": "块"}]}]})");
-  Step(2);
-  auto* later = On<Interactable_Object>("Later");
-  ASSERT_TRUE(later);
-  int shows = 0;
-  later->OnShow.AddListener([&](const std::vector<std::string>&) { ++shows; });
-  later->Show(true);
-  EXPECT_TRUE(later->gameObject()->activeSelf());
-  EXPECT_TRUE(later->IsActive);
-  ASSERT_TRUE(later->Rigidbody2d);
-  EXPECT_TRUE(later->Rigidbody2d->simulated());
-  EXPECT_TRUE(later->colliderGroup->Enable());
-  EXPECT_EQ(shows, 1);
-  // Shown already: a second Show changes nothing.
-  later->Show(true);
-  EXPECT_EQ(shows, 1);
-}
-
 TEST_F(InteractablesTest, PutBackObjectsFallOrGlideOutOfTheGround) {
   Load(kObjects);
   Step(2);
@@ -147,6 +123,29 @@ TEST_F(InteractablesTest, AnObjectCreatedHiddenSwitchesItselfOff) {
   obj->Show(true);
   EXPECT_TRUE(go->activeSelf());
   EXPECT_TRUE(obj->IsActive);
+}
+
+TEST_F(InteractablesTest, AnObjectPlacedSwitchedOffIsShownWithItsFade) {
+  Load(R"({"objects": [
+    {"name": "Waiting", "active": false, "components": [{"type": "SpriteRenderer"}, {"type": "BoxCollider2D"},
+      {"type": "SpriteRendererGroup"}, {"type": "ColliderGroup"}, {"type": "Interactable_Object", "charStr": "柴"}]}
+  ]})");
+  Step(1);
+  yl::GameObject* go = yl::World::Get().Find("Waiting", true);
+  ASSERT_NE(go, nullptr);
+  auto* obj = go->GetComponent<Interactable_Object>();
+  int shows = 0;
+  obj->OnShow.AddListener([&](const std::vector<std::string>&) { ++shows; });
+  obj->Show(false);
+  EXPECT_TRUE(go->activeSelf());
+  EXPECT_EQ(shows, 1);
+  EXPECT_TRUE(obj->colliderGroup->Enable());
+  Step(2);
+  EXPECT_LT(obj->srGroup->Color().a, 1.f);
+  Step(40);
+  EXPECT_NEAR(obj->srGroup->Color().a, 1, 1e-4f);
+  obj->Show(false);
+  EXPECT_EQ(shows, 1);
 }
 
 }  // namespace
