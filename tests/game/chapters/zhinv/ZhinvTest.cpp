@@ -67,13 +67,20 @@ class ZhinvTest : public KitTest {
       {"id": "fish", "name": "DriedFish", "tag": "InterableObj", "position": [2, 0, 0], "components": [{"type": "SpriteRenderer"},
         {"type": "BoxCollider2D", "size": [1, 1]}, {"type": "Rigidbody2D", "gravityScale": 0}, {"type": "SpriteRendererGroup"},
         {"type": "ColliderGroup"}, {"type": "Interactable_Object", "charStr": "鱼", "useRigidGravity": false, "MustOnGround": false}]},
+      {"id": "woodfish", "name": "WoodFish", "tag": "InterableObj", "position": [6, 1, 0], "components": [{"type": "SpriteRenderer"},
+        {"type": "BoxCollider2D", "size": [1, 1]}, {"type": "Rigidbody2D", "gravityScale": 0}, {"type": "SpriteRendererGroup"},
+        {"type": "ColliderGroup"}, {"type": "Interactable_Object", "charStr": "木", "useRigidGravity": false, "MustOnGround": false},
+        {"type": "Interactable_DropObject", "dropStrs": ["刀"], "isDropEndHideGo": false}]},
+      {"id": "carved", "name": "Carved", "active": false, "tag": "InterableObj", "position": [-6, 3, 0], "components": [{"type": "SpriteRenderer"},
+        {"type": "BoxCollider2D", "size": [1, 1]}, {"type": "Rigidbody2D", "gravityScale": 0}, {"type": "SpriteRendererGroup"},
+        {"type": "ColliderGroup"}, {"type": "Interactable_Object", "charStr": "彔", "useRigidGravity": false, "MustOnGround": false}]},
       {"id": "bell", "name": "Bell", "components": [{"type": "SkeletonAnimation", "skeletonData": "puppets/bell.json"},
         {"type": "TapReaction", "animation": "swing", "restAnimation": ""}]},
       {"id": "glint", "name": "Glint", "components": [{"type": "SpriteRenderer"}, {"type": "SpriteAnimation", "enabled": false}]},
       {"id": "bridge", "name": "Bridge", "components": [{"type": "SpriteRenderer", "materialProps": {"_FadeAmount": 1}}]},
       {"id": "block", "name": "Blocker", "components": [{"type": "BoxCollider2D", "size": [0.5, 4]}]},
       {"id": "mgr", "name": "Chapter", "components": [{"type": "SceneManager_Zhinv", "stageIndex": 14, "openFadeDuartion": 0.1,
-        "interDaoyu": "fish", "interDrop_zhibuji": "loom", "miscTips": ["tip0", "tip1", "tip2", "tip3", "tip4"],
+        "interDaoyu": "fish", "interKuai": "carved", "interDrop_zhibuji": "loom", "interDrop_fish": "woodfish", "miscTips": ["tip0", "tip1", "tip2", "tip3", "tip4"],
         "obstacle": "block", "bridgeSr": "bridge", "skelCat": "cat", "skel_lingdang": "bell", "animator_qingpu": "glint",
         "npc_zhinv": "girl"}]},
       {"name": "Services", "components": [{"type": "SceneUniversalMgr", "playerCtrl": "hero"}]},
@@ -181,6 +188,22 @@ TEST_F(ZhinvTest, TheCatStartsItsPatrolOnceAndWalksItForever) {
   EXPECT_EQ(cat->AnimationName(), "walk");
   EXPECT_TRUE(cat->FlipX());
   EXPECT_GT(cat->transform()->position().x, -3.543f);
+}
+
+TEST_F(ZhinvTest, TheCarvedFishIsReplacedWhereItLay) {
+  auto* fish = On<Interactable_DropObject>("WoodFish");
+  auto* carved = On<Interactable_Object>("Carved");
+  ASSERT_TRUE(fish && carved);
+  fish->ForceSuccessDrop("刀");
+  Step(2);
+  EXPECT_TRUE(carved->gameObject()->activeSelf()) << "it waited switched off and still comes out";
+  EXPECT_TRUE(carved->IsActive);
+  EXPECT_EQ(Pos("Carved"), yl::Vec2(6, 1));
+  ASSERT_TRUE(carved->Rigidbody2d);
+  EXPECT_TRUE(carved->Rigidbody2d->simulated());
+  Seconds(0.7f);
+  EXPECT_FALSE(fish->gameObject()->activeSelf()) << "the fish is hidden over half a second";
+  EXPECT_TRUE(carved->gameObject()->activeSelf());
 }
 
 TEST_F(ZhinvTest, TheBellRevealsItsGlintOnTheThirdTapNotBefore) {
