@@ -1,12 +1,16 @@
 #include "game/chapters/ehuo/SceneManager_Ehuo.h"
 
+#include <optional>
+
 #include "engine/core/Registry.h"
 #include "engine/core/Timer.h"
 #include "engine/core/Tween.h"
 #include "engine/render/RenderTweens.h"
 #include "game/audio/AudioManager.h"
 #include "game/chapters/ehuo/EhuoActors.h"
+#include "game/dialogue/SceneDubbingHelper.h"
 #include "game/world/Interactable_Object.h"
+#include "game/world/PlayerCtrl.h"
 
 void SceneManager_Ehuo::OnInitLoadScene() {
   yl::Ref<SceneManager_Ehuo> self(this);
@@ -91,6 +95,7 @@ void SceneManager_Ehuo::RipenCocoon() {
       if (!me) return;
       me->hatched_ = true;
       if (auto* m = me->ai_moth.Get()) m->Born(at);
+      if (auto* d = SceneDubbingHelper::Ins()) d->TriggerCustomDialogue(kHatchDialogue);
     });
   };
   if (auto* dt = dataTimeMgr.Get()) dt->ToDoXun(hatch);
@@ -128,7 +133,12 @@ void SceneManager_Ehuo::DeclareFields(yl::Fields& f) {
       .State("pathGrown", pathGrown_)
       .State("lapseStarted", lapseStarted_)
       .State("hatched", hatched_)
-      .State("wayOpen", wayOpen_);
+      .State("wayOpen", wayOpen_)
+      .State("heroX", [this]() -> std::optional<float> {
+        PlayerCtrl* hero = Hero();
+        if (!hero) return std::nullopt;
+        return hero->transform()->position().x;
+      });
 }
 
 YL_REGISTER_COMPONENT(SceneManager_Ehuo);

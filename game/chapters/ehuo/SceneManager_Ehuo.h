@@ -21,6 +21,7 @@ class Interactable_Object;
 class SceneManager_Ehuo : public SceneManagerBase {
  public:
   static constexpr float kBuY = -1.436f, kJuY = 0.014f, kSettleTime = 0.2f;
+  static constexpr int kHatchDialogue = 11301003;
   static constexpr float kScreenDelay = 0.4f, kScreenAlpha = 0.7f;
   static inline const yl::Vec2 kGrownArea{49.78f, 10.86912f};
 
