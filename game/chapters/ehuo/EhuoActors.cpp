@@ -97,7 +97,7 @@ void AI_Ehuo_DataTime::ToDoXun(std::function<void()> callback) {
         seq->OnComplete([self, callback] {
           if (auto* me = self.Get()) me->DaysOver(callback);
         });
-        me->seq_ = yl::Tweens::Add(seq);
+        me->seq_ = seq;
       });
 }
 
@@ -272,8 +272,6 @@ void AI_Ehuo_ShadowFeie::Start() {
 void AI_Ehuo_ShadowFeie::SetMothInRectTimer(float v) {
   timer_ = std::clamp(v, 0.f, 1.f);
   hudieOutlineBlock.SetFloat("_Fill", timer_);
-  // The outline fills from the bottom as the fire is held.
-  hudieOutlineBlock.SetFloat("_ClipUvDown", 1 - timer_);
   hudiebloomBlock.SetFloat("_Alpha", timer_);
   if (auto* o = hudieOutline.Get()) o->SetPropertyBlock(hudieOutlineBlock);
   if (auto* b = hudiebloom.Get()) b->SetPropertyBlock(hudiebloomBlock);
