@@ -185,6 +185,9 @@ void NPC_GuMiao_Nvren::GoIndoor() {
   Walk(true, kInSpeed, [self] {
     if (!self) return;
     self->phase_ = "inside";
+    // Through the door: she is not seen again.
+    FadePuppet(self->skelAnimation.Get(), 0, kHideFade);
+    if (Interactable_Object* flour = self->inter_mianfen.Get()) flour->Hide(kHideFade);
     self->OnNvrenHideEvent.Invoke();
   });
 }

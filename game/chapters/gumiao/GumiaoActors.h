@@ -55,6 +55,7 @@ class NPC_GuMiao_Nvren : public RoleTalkBase, public yl::IDriverQueryable {
  public:
   static constexpr float kOutSpeed = 0.8f;
   static constexpr float kInSpeed = 0.7f;
+  static constexpr float kHideFade = 0.3f;
   static constexpr int kOutLine = 10803001;
   static constexpr int kWaitLine = 10804001;
   yl::Event<> OnNvrenHideEvent;
