@@ -1,5 +1,7 @@
 #include "engine/audio/AudioSystem.h"
 
+#include <mutex>
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/efx-presets.h>
@@ -509,12 +511,28 @@ bool SoundSource::SetGroup(std::string_view name) {
   return true;
 }
 
+namespace {
+std::mutex g_watchMu;
+AudioSystem::StartWatcher g_watcher;
+}  // namespace
+
+void AudioSystem::SetStartWatcher(StartWatcher w) {
+  std::lock_guard lk(g_watchMu);
+  g_watcher = std::move(w);
+}
+
+void AudioSystem::NoteStart(const AudioClip& clip) {
+  std::lock_guard lk(g_watchMu);
+  if (g_watcher) g_watcher(clip.Name());
+}
+
 void SoundSource::Play() {
   if (!sys_ || !clip_) return;
   if (main_->st == Voice::St::Paused && main_->clip == clip_) {
     UnPause();
     return;
   }
+  AudioSystem::NoteStart(*clip_);
   Voice& v = *main_;
   if (sys_->HasDevice()) sys_->impl().Stop(v);
   v.clip = clip_;
@@ -577,6 +595,7 @@ void SoundSource::SetTime(double seconds) {
 
 void SoundSource::PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale) {
   if (!sys_ || !clip) return;
+  AudioSystem::NoteStart(*clip);
   auto v = std::make_unique<Voice>();
   v->clip = std::move(clip);
   v->scale = std::max(0.0f, volumeScale);

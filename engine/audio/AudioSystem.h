@@ -5,6 +5,7 @@
 // every clip still starts, loops and ends at the same game times while nothing is sent out.
 #include "engine/audio/AudioClip.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -105,6 +106,12 @@ class AudioSystem {
   bool ListenerFading() const { return fadeLeft_ > 0; }
 
   std::shared_ptr<SoundSource> CreateSource();
+
+  // Told the name of every clip a source starts (a play or a one-shot), so a scripted run can
+  // check which sounds it made. One watcher at a time; empty to stop.
+  using StartWatcher = std::function<void(const std::string& clipName)>;
+  static void SetStartWatcher(StartWatcher w);
+  static void NoteStart(const AudioClip& clip);
 
   struct Impl;
   Impl& impl() { return *impl_; }

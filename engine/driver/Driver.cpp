@@ -1,5 +1,7 @@
 #include "engine/driver/Driver.h"
 
+#include "engine/audio/AudioSystem.h"
+
 #include "engine/core/Registry.h"
 
 #include <SDL2/SDL_gamecontroller.h>
@@ -215,6 +217,9 @@ bool IsBuiltIn(const std::string& w) {
 
 }  // namespace
 
+// How a started clip is written in the book: "sound: " and the clip's name.
+const std::string kSoundMark = "sound: ";
+
 // Lines logged while the script runs, since it started or since the last "log mark", and the
 // error lines of the whole run: those no allowance made before them covers are unannounced. The
 // log may write from any thread.
@@ -271,6 +276,16 @@ struct DriverLogBook {
     std::lock_guard lk(mu);
     lines.clear();
     recording = on;
+  }
+  // The clips started, once each, in order.
+  std::string Sounds() {
+    std::lock_guard lk(mu);
+    std::vector<std::string> seen;
+    for (auto& l : lines)
+      if (l.rfind(kSoundMark, 0) == 0 && std::find(seen.begin(), seen.end(), l) == seen.end()) seen.push_back(l);
+    std::string out;
+    for (auto& s : seen) out += (out.empty() ? "" : ", ") + s.substr(kSoundMark.size());
+    return out.empty() ? "none" : out;
   }
   bool Has(const std::string& text) {
     std::lock_guard lk(mu);
@@ -572,6 +587,15 @@ std::function<bool(std::string&)> Condition(const std::vector<std::string>& w, s
   if (i + 1 >= w.size()) throw ParseError("a condition needs a kind and an object (or a text for log)");
   std::string kind = w[i], path = w[i + 1];
   i += 2;
+  if (kind == "sound" || kind == "nosound") {
+    bool want = kind == "sound";
+    return [=](std::string& why) {
+      bool seen = book->Has(kSoundMark + path);
+      why = seen ? "a clip \"" + path + "\" started"
+                 : "no clip \"" + path + "\" started (started: " + book->Sounds() + ")";
+      return seen == want;
+    };
+  }
   if (kind == "log" || kind == "nolog") {
     bool want = kind == "log";
     return [=](std::string& why) {
@@ -623,7 +647,7 @@ std::function<bool(std::string&)> Condition(const std::vector<std::string>& w, s
       return Matches(got, value, tol);
     };
   }
-  throw ParseError("unknown condition \"" + kind + "\" (exists, gone, active, inactive, field, log, nolog)");
+  throw ParseError("unknown condition \"" + kind + "\" (exists, gone, active, inactive, field, log, nolog, sound, nosound)");
 }
 
 }  // namespace
@@ -1164,7 +1188,10 @@ struct DriverSystem::Parser {
 
 DriverSystem::DriverSystem() : log_(std::make_shared<DriverLogBook>()) {}
 DriverSystem::~DriverSystem() {
-  if (logListener_ >= 0) Logger::RemoveListener(logListener_);
+  if (logListener_ >= 0) {
+    Logger::RemoveListener(logListener_);
+    AudioSystem::SetStartWatcher(nullptr);
+  }
 }
 
 bool DriverSystem::RegisterCommand(const std::string& name, DriverCommand command) {
@@ -1215,6 +1242,8 @@ bool DriverSystem::Load(const std::string& text, const std::string& source, std:
   if (logListener_ < 0) {
     // The book, not the system, is captured: the log may still call a copy after removal.
     logListener_ = Logger::AddListener([book = log_](LogType t, const std::string& m, const std::string&) { book->Add(t, m); });
+    // Sounds go into the book beside the log lines (not onto the terminal: footsteps would flood it).
+    AudioSystem::SetStartWatcher([book = log_](const std::string& clip) { book->Add(LogType::Log, kSoundMark + clip); });
   }
   log_->Restart(true);
   log_->Watch(true);

@@ -77,11 +77,19 @@ void InputSystem::HandleSdlEvent(const SDL_Event& e) {
       ev.type = InputEventType::KeyUp;
       ev.code = e.key.keysym.sym;
       break;
-    case SDL_MOUSEMOTION:
+    case SDL_MOUSEMOTION: {
       if (e.motion.which == SDL_TOUCH_MOUSEID) return;  // fingers arrive as fingers
+      // Back in the window with a button up that we saw go down: it was let go outside.
+      uint32_t held = 0;
+      if (e.motion.state & SDL_BUTTON_LMASK) held |= 1u;
+      if (e.motion.state & SDL_BUTTON_RMASK) held |= 2u;
+      if (e.motion.state & SDL_BUTTON_MMASK) held |= 4u;
+      ReleaseSdlButtons(held);
       ev.type = InputEventType::MouseMove;
       ev.pos = {e.motion.x * windowToPixels.x, e.motion.y * windowToPixels.y};
+      sdlPointer_ = ev.pos;
       break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (e.button.which == SDL_TOUCH_MOUSEID) return;
@@ -91,6 +99,14 @@ void InputSystem::HandleSdlEvent(const SDL_Event& e) {
       ev.type = e.type == SDL_MOUSEBUTTONDOWN ? InputEventType::MouseDown : InputEventType::MouseUp;
       ev.code = b;
       ev.pos = {e.button.x * windowToPixels.x, e.button.y * windowToPixels.y};
+      if (e.type == SDL_MOUSEBUTTONDOWN) {
+        sdlButtons_ |= 1u << b;
+        sdlPointer_ = ev.pos;
+      } else {
+        sdlButtons_ &= ~(1u << b);
+      }
+      // A drag keeps the pointer while it leaves the window, so its release still arrives here.
+      if (!Engine::Get().Headless()) SDL_CaptureMouse(sdlButtons_ ? SDL_TRUE : SDL_FALSE);
       break;
     }
     case SDL_MOUSEWHEEL:
@@ -120,10 +136,13 @@ void InputSystem::HandleSdlEvent(const SDL_Event& e) {
       ev.value = std::max(-1.f, e.caxis.value / 32767.f);
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        // Keys released while another window has focus would otherwise stay held.
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
+          e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        // Keys and buttons released while another window has focus would otherwise stay held:
+        // a drag in progress ends as a release where the pointer last was.
         for (SDL_Keycode k : std::vector<SDL_Keycode>(keysHeld_.begin(), keysHeld_.end()))
           queue_.push_back({InputEventType::KeyUp, int(k)});
+        ReleaseSdlButtons(0);
       } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
         mousePresent_ = false;
       } else if (e.window.event == SDL_WINDOWEVENT_ENTER) {
@@ -134,6 +153,15 @@ void InputSystem::HandleSdlEvent(const SDL_Event& e) {
       return;
   }
   queue_.push_back(ev);
+}
+
+void InputSystem::ReleaseSdlButtons(uint32_t keep) {
+  uint32_t gone = sdlButtons_ & ~keep;
+  if (!gone) return;
+  for (int b = 0; b < 3; ++b)
+    if (gone & (1u << b)) queue_.push_back({InputEventType::MouseUp, b, 0, sdlPointer_});
+  sdlButtons_ &= keep;
+  if (!Engine::Get().Headless() && !sdlButtons_) SDL_CaptureMouse(SDL_FALSE);
 }
 
 int InputSystem::FingerIndexFor(int64_t rawId) const {

@@ -155,6 +155,11 @@ class InputSystem : public System {
   std::set<std::pair<int, int64_t>> changed_;
   std::vector<SDL_GameController*> controllers_;
   int sdlListener_ = -1;
+  // The buttons SDL last told us are held, and where the pointer was then: a release that
+  // happened outside the window (or while another window had focus) is made up from these.
+  uint32_t sdlButtons_ = 0;
+  Vec2 sdlPointer_;
+  void ReleaseSdlButtons(uint32_t keep);
 };
 
 // Connects the system to the render system's event pump (RenderHook.cpp).

@@ -5,6 +5,7 @@
 #include "engine/core/Registry.h"
 #include "engine/core/Tween.h"
 #include "engine/render/RenderTweens.h"
+#include "engine/ui/EventSystem.h"
 #include "game/audio/AudioManager.h"
 #include "game/chars/CharContainer.h"
 #include "game/chars/CharsManager.h"
@@ -124,7 +125,19 @@ void SingleCharController::OnBeginDrag(yl::PointerEventData& e) {
 
 bool SingleCharController::TurnPointHolds() const {
   return !CharsManager_Center::IsShow && selfRectTrans && selfRectTrans->anchoredPosition.y > kTurnHeight &&
-         linkInterableGo && linkInterableGo->IsOnCheckArea();
+         linkInterableGo && linkInterableGo->IsOnCheckArea() && !OverBlockingUI();
+}
+
+bool SingleCharController::OverBlockingUI() const {
+  auto* es = yl::EventSystem::current();
+  if (!es || pointer_.x < 0) return false;
+  for (const yl::RaycastResult& r : es->RaycastAt(pointer_)) {
+    yl::GameObject* go = r.go();
+    if (!r.isUI || !go) continue;
+    if (go->transform()->IsChildOf(transform())) continue;  // the dragged glyph itself
+    return true;
+  }
+  return false;
 }
 
 void SingleCharController::OnDrag(yl::PointerEventData& e) {
@@ -134,6 +147,7 @@ void SingleCharController::OnDrag(yl::PointerEventData& e) {
     return;
   }
   if (!selfRectTrans) return;
+  pointer_ = e.position;
   // The canvas plane: canvas world is the screen in pixels from the bottom-left.
   yl::Vec2 w = yl::UIScreen::ScreenToCanvasWorld(e.position);
   if (!std::isfinite(w.x) || !std::isfinite(w.y)) return;

@@ -65,8 +65,10 @@ class SingleCharController : public yl::Component,
   // object where the glyph was let go, or go back into the slot.
   void TurnIntoObject();
   void ReturnToSlot();
-  // Above the turn height with the centre closed, and the linked object over an allowed area.
+  // Above the turn height with the centre closed, the linked object over an allowed area, and the
+  // pointer not over a piece of UI that takes hits (a button, a panel): nothing lands behind those.
   bool TurnPointHolds() const;
+  bool OverBlockingUI() const;
   void SetLinkGo(CharHolder* linkGo);
 
   void OnBeginDrag(yl::PointerEventData& e) override;
@@ -87,4 +89,5 @@ class SingleCharController : public yl::Component,
   bool canTransInterObj_ = true;
   bool canDarg_ = true;
   bool scrolling_ = false;
+  yl::Vec2 pointer_{-1, -1};  // screen position of the drag's pointer
 };

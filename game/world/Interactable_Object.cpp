@@ -211,9 +211,12 @@ void Interactable_Object::Hide(float duration) {
 }
 
 void Interactable_Object::Show(bool isRigidSimulated) {
-  if (IsActive) return;
+  // One placed switched off in the scene never woke to match IsActive: it counts as hidden.
+  const bool wasOff = !gameObject()->activeSelf();
+  if (IsActive && !wasOff) return;
   IsActive = true;
   gameObject()->SetActive(true);
+  if (auto* g = srGroup.Get(); g && wasOff) g->SetColor({g->Color().r, g->Color().g, g->Color().b, 0});
   SetColliders(true);
   if (auto* rb = Rigidbody2d.Get(); rb && isRigidSimulated) rb->SetSimulated(true);
   if (hideTweener) hideTweener->Kill();

@@ -1,5 +1,7 @@
 #include "game/chapters/rumeng/RumengActors.h"
 
+#include "engine/physics/Rigidbody2D.h"
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Registry.h"
@@ -57,6 +59,11 @@ bool AI_Rumeng_Store::InvokeAction(const std::string& action, const std::vector<
 void AI_Rumeng_Sun::Play() {
   AI_Base::Play();
   if (move_) move_->Kill();
+  // A sun let go in the sky is not a stone: it rises back to its height and stays there.
+  if (auto* rb = GetComponent<yl::Rigidbody2D>()) {
+    rb->SetGravityScale(0);
+    rb->SetVelocity({0, 0});
+  }
   yl::Vec3 p = transform()->localPosition();
   float distance = std::fabs(targetY - p.y);
   if (distance <= 0) return;

@@ -90,8 +90,6 @@ void SceneManager_ShuiFu::CutTree() {
   yl::AttachTimer(this, kCutDelay, [self] {
     if (!self || !self->inter_Chai) return;
     Interactable_Object* wood = self->inter_Chai.Get();
-    // It waits switched off in the scene, so it has never been hidden: it is switched on and woken.
-    wood->gameObject()->SetActive(true);
     wood->Show(true);
     wood->SetRigidbody(true);
     Push(wood, {1, 2});

@@ -141,3 +141,61 @@ TEST_F(InputTest, SdlEventsBecomeInputInPixels) {
   EXPECT_EQ(Input::GetTouch(0).position, (Vec2{500, 500}));
   EXPECT_FALSE(Input::GetKey(SDLK_a));
 }
+
+// A drag whose release never reached the window (let go outside it, or focus taken away) must not
+// leave the button held: the game would keep dragging with no button down.
+TEST_F(InputTest, AButtonLetGoOutsideTheWindowIsReleasedWhereThePointerLastWas) {
+  struct Case {
+    const char* what;
+    SDL_Event lose;
+  };
+  SDL_Event back{};
+  back.type = SDL_MOUSEMOTION;
+  back.motion.x = 300;
+  back.motion.y = 200;
+  back.motion.state = 0;  // no button held on the way back in
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_Event hidden{};
+  hidden.type = SDL_WINDOWEVENT;
+  hidden.window.event = SDL_WINDOWEVENT_MINIMIZED;
+  for (const Case& c : {Case{"comes back with no button", back}, Case{"focus lost", focus}, Case{"minimised", hidden}}) {
+    SCOPED_TRACE(c.what);
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 40;
+    down.button.y = 50;
+    in->HandleSdlEvent(down);
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 60;
+    move.motion.y = 70;
+    move.motion.state = SDL_BUTTON_LMASK;
+    in->HandleSdlEvent(move);
+    Step();
+    ASSERT_TRUE(Input::GetMouseButton(0));
+    in->HandleSdlEvent(c.lose);
+    Step(2);
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    EXPECT_EQ(in->Pending(), 0u);
+  }
+  // A held button that moves on stays held, and its own release is not doubled.
+  SDL_Event down{};
+  down.type = SDL_MOUSEBUTTONDOWN;
+  down.button.button = SDL_BUTTON_LEFT;
+  in->HandleSdlEvent(down);
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  move.motion.state = SDL_BUTTON_LMASK;
+  in->HandleSdlEvent(move);
+  Step(2);
+  EXPECT_TRUE(Input::GetMouseButton(0));
+  SDL_Event up{};
+  up.type = SDL_MOUSEBUTTONUP;
+  up.button.button = SDL_BUTTON_LEFT;
+  in->HandleSdlEvent(up);
+  in->HandleSdlEvent(back);
+  EXPECT_EQ(in->Pending(), 2u);  // its release and the move: no made-up second release
+}

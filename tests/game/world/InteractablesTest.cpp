@@ -125,4 +125,27 @@ TEST_F(InteractablesTest, AnObjectCreatedHiddenSwitchesItselfOff) {
   EXPECT_TRUE(obj->IsActive);
 }
 
+TEST_F(InteractablesTest, AnObjectPlacedSwitchedOffIsShownWithItsFade) {
+  Load(R"({"objects": [
+    {"name": "Waiting", "active": false, "components": [{"type": "SpriteRenderer"}, {"type": "BoxCollider2D"},
+      {"type": "SpriteRendererGroup"}, {"type": "ColliderGroup"}, {"type": "Interactable_Object", "charStr": "柴"}]}
+  ]})");
+  Step(1);
+  yl::GameObject* go = yl::World::Get().Find("Waiting", true);
+  ASSERT_NE(go, nullptr);
+  auto* obj = go->GetComponent<Interactable_Object>();
+  int shows = 0;
+  obj->OnShow.AddListener([&](const std::vector<std::string>&) { ++shows; });
+  obj->Show(false);
+  EXPECT_TRUE(go->activeSelf());
+  EXPECT_EQ(shows, 1);
+  EXPECT_TRUE(obj->colliderGroup->Enable());
+  Step(2);
+  EXPECT_LT(obj->srGroup->Color().a, 1.f);
+  Step(40);
+  EXPECT_NEAR(obj->srGroup->Color().a, 1, 1e-4f);
+  obj->Show(false);
+  EXPECT_EQ(shows, 1);
+}
+
 }  // namespace
