@@ -85,16 +85,17 @@ std::string EngineOptions::Usage() {
          "  --headless          no window or sound device; 1/60 s of game time per frame;\n"
          "                      only frames that are looked at (screenshots) are painted\n"
          "  --paint-every-frame paint every headless frame too (slower)\n"
-         "  --frames N          stop after N frames\n"
-         "  --seconds S         stop after S seconds\n"
-         "  --scene NAME        start in scene NAME instead of the boot scene\n"
-         "  --data-dir DIR      shipped data folder (StreamingAssets)\n"
-         "  --save-dir DIR      persistent data folder (saves, preferences)\n"
-         "  --seed N            seed of the random generator\n"
+         "  --frames N          stop after N frames (default: run until quit)\n"
+         "  --seconds S         stop after S seconds of game time (default: run until quit)\n"
+         "  --scene NAME        start in scene NAME (default: the boot scene, 00_1GameInit)\n"
+         "  --data-dir DIR      shipped data folder (default: data/StreamingAssets beside the game,\n"
+         "                      one folder up, or ../share/yenlo/StreamingAssets)\n"
+         "  --save-dir DIR      saves and preferences (default: ~/.local/share/Yenlo/Yenlo/)\n"
+         "  --seed N            seed of the random generator (default: 12345)\n"
          "  --drive FILE        run an automation script (- for standard input)\n"
          "  --platform P        desktop (default) or phone\n"
-         "  --touch             behave as a touch device\n"
-         "  --width W --height H  window size\n";
+         "  --touch             behave as a touch device (default: off)\n"
+         "  --width W --height H  window size (default: 1280 720)\n";
 }
 
 namespace {

@@ -24,6 +24,9 @@ class Logger {
   static void SetQuiet(bool quiet);
   static int AddListener(Listener l);
   static void RemoveListener(int id);
+  // A message as the terminal shows it: the rich-text tags game text carries (<color=…>, <b>,
+  // <i>, <size=…>) become ANSI colour when `ansi`, else they are dropped.
+  static std::string ForTerminal(std::string_view message, bool ansi);
 };
 
 template <typename... A> void LogInfo(fmt::format_string<A...> f, A&&... a) {

@@ -294,6 +294,19 @@ static bool ReadSprite(SettingsReader& r, const char* key, Sprite& sp) {
 
 bool ReadSpriteSetting(SettingsReader& r, const char* key, Sprite& sp) { return ReadSprite(r, key, sp); }
 
+std::vector<Sprite> ReadSpriteList(SettingsReader& r, const char* key) {
+  std::vector<Sprite> out;
+  if (!r.Has(key) || !r.Raw(key).is_array()) return out;
+  for (auto& v : r.Raw(key)) {
+    nlohmann::json wrap = {{"v", v}};
+    SettingsReader w(wrap, r.Context());
+    Sprite s;
+    ReadSprite(w, "v", s);
+    out.push_back(s);
+  }
+  return out;
+}
+
 void SpriteRenderer::ReadSettings(SettingsReader& r) {
   Renderer::ReadSettings(r);
   ReadSprite(r, "sprite", sprite);

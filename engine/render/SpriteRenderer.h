@@ -58,4 +58,6 @@ class SettingsReader;
 // Reads a sprite setting: "path.png" or {"texture", "rect", "pivot", "pixelsPerUnit", "border",
 // "filter": "point"|"bilinear"}. False when the key is absent.
 bool ReadSpriteSetting(SettingsReader& r, const char* key, Sprite& sp);
+// A list of sprite settings; empty when the key is absent or not a list.
+std::vector<Sprite> ReadSpriteList(SettingsReader& r, const char* key);
 }  // namespace yl

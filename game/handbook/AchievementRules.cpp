@@ -73,6 +73,20 @@ bool AchievementRules::HasFlag(int stored, int flagId) {
   return s[pos] == '1';
 }
 
+int AchievementRules::FlagIdOfName(const std::string& name) {
+  if (name.empty() || name.size() > 10 || name[0] != '1') return 0;
+  for (size_t i = 1; i < name.size(); ++i)
+    if (name[i] != '0') return 0;
+  return FlagOfCard(int(name.size()) - 1);
+}
+
+int AchievementRules::FlagOfCard(int k) {
+  if (k < 0 || k > 9) return 0;
+  int v = 1;
+  while (k-- > 0) v *= 10;
+  return v;
+}
+
 std::string AchievementRules::UnlockTitle(int position) {
   static const char* kTitles[] = {"壹", "贰", "叁", "肆", "伍", "陆", "柒", "捌", "玖", "拾"};
   if (position < 0 || position >= 10) return "";

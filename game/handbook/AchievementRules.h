@@ -54,6 +54,11 @@ struct AchievementRules {
   // Whether the flag `flagId` (a power of ten) is set in `stored`: the digit of `stored` at the
   // position of flagId's leading digit is "1". Never for ids above the stored number.
   static bool HasFlag(int stored, int flagId);
+  // The flag id a collectible's picture is named by ("1", "10", ... "1000000000"); 0 when the name
+  // is not a power of ten that fits the stored number.
+  static int FlagIdOfName(const std::string& name);
+  // 10^k for k = 0..9; 0 beyond.
+  static int FlagOfCard(int k);
 
   // "壹" .. "拾" for positions 0..9; "" beyond.
   static std::string UnlockTitle(int position);

@@ -1,4 +1,5 @@
 #include "game/handbook/UI_Handbook_Achievement.h"
+#include "game/handbook/Card_Memory_Qingpu.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,19 +31,6 @@ namespace {
 yl::Ref<UI_Handbook_Achievement>& Live() {
   static yl::Ref<UI_Handbook_Achievement> r;
   return r;
-}
-
-std::vector<yl::Sprite> ReadSprites(yl::SettingsReader& r, const char* key) {
-  std::vector<yl::Sprite> out;
-  if (!r.Has(key) || !r.Raw(key).is_array()) return out;
-  for (auto& v : r.Raw(key)) {
-    nlohmann::json wrap = {{"v", v}};
-    yl::SettingsReader w(wrap, r.Context());
-    yl::Sprite s;
-    yl::ReadSpriteSetting(w, "v", s);
-    out.push_back(s);
-  }
-  return out;
 }
 
 // A picture is named by the file it came from: "textures/handbook/icons/101.png" is "101".
@@ -96,8 +84,7 @@ void UI_Handbook_Achievement_Card::Start() {
 
 void UI_Handbook_Achievement_Card::OnDestroy() {
   clickListener_.Reset();
-  if (registered_) UnRegisterUpdate();
-  registered_ = false;
+  UI_HandBook_ShakeCard::OnDestroy();
 }
 
 void UI_Handbook_Achievement_Card::Init(int cardID, bool isUnlock, const std::string& achievement,
@@ -137,17 +124,11 @@ bool UI_Handbook_Achievement_Card::HaveIcon() const {
 }
 
 void UI_Handbook_Achievement_Card::Show() {
-  if (!registered_) RegisterUpdate();
-  registered_ = true;
-  IsPlayUpdate = true;
+  StartUpdates();
   if (auto* g = imglockGlow.Get()) g->gameObject()->SetActive(IsUnlock && !IsFlip);
 }
 
-void UI_Handbook_Achievement_Card::Hide() {
-  IsPlayUpdate = false;
-  if (registered_) UnRegisterUpdate();
-  registered_ = false;
-}
+void UI_Handbook_Achievement_Card::Hide() { StopUpdates(); }
 
 void UI_Handbook_Achievement_Card::GlowTarget() {
   auto* g = imglockGlow.Get();
@@ -193,64 +174,8 @@ void UI_Handbook_Achievement_Card::ClickToFilp() {
   OnChangeFlipCardEvent.Invoke(this);
 }
 
-float UI_Handbook_Achievement_Card::Angle() const {
-  auto* p = paiTrans.Get();
-  if (!p) return 0;
-  float a = p->localEulerAngles().z;
-  while (a > 180) a -= 360;
-  while (a < -180) a += 360;
-  return a;
-}
-
-void UI_Handbook_Achievement_Card::SetAngle(float a) {
-  if (auto* p = paiTrans.Get()) p->SetLocalEulerAngles({0, 0, a});
-}
-
-void UI_Handbook_Achievement_Card::Shake(int direction) {
-  StopShake();
-  rorateTimer = 0;
-  dir = direction >= 0 ? 1 : -1;
-  if (auto* p = paiTrans.Get()) yl::Tweens::Kill(p);
-  approachTarget_ = curve.Evaluate(0) * float(dir) * randomRatio;
-  approaching_ = true;
-}
-
-void UI_Handbook_Achievement_Card::StopShake() {
-  isShake = false;
-  approaching_ = false;
-}
-
-void UI_Handbook_Achievement_Card::OnUpdate(float dt) {
-  if (approaching_) {
-    float a = Angle(), step = force * dt;
-    if (std::fabs(approachTarget_ - a) <= step) {
-      SetAngle(approachTarget_);
-      approaching_ = false;
-      isShake = true;
-    } else {
-      SetAngle(a + (approachTarget_ > a ? step : -step));
-    }
-    return;
-  }
-  if (!isShake) return;
-  SetAngle(randomRatio * curve.Evaluate(rorateTimer) * float(dir));
-  rorateTimer += 0.2f * dt;
-  if (rorateTimer >= 1) isShake = false;
-}
-
-void UI_Handbook_Achievement_Card::OnBeginDrag(yl::PointerEventData& e) {
-  yl::Vec2 d = e.position - e.pressPosition;
-  if (std::fabs(d.x) > 2 && std::fabs(d.y) <= 2) Shake(d.x > 0 ? 1 : -1);
-}
-
-void UI_Handbook_Achievement_Card::OnPointerEnter(yl::PointerEventData& e) {
-  // A finger sliding onto the card while held down.
-  if (e.pointerPress || e.dragging) Shake(e.delta.x > 0 ? 1 : -1);
-}
-
 void UI_Handbook_Achievement_Card::ReadSettings(yl::SettingsReader& r) {
-  r.ReadRef("paiTrans", paiTrans);
-  if (r.Has("curve")) curve.Read(r.Raw("curve"));
+  ReadShakeSettings(r);
   r.ReadRef("lockCg", lockCg);
   r.ReadRef("unlockCg", unlockCg);
   r.ReadRef("text_lockcontent", text_lockcontent);
@@ -259,14 +184,13 @@ void UI_Handbook_Achievement_Card::ReadSettings(yl::SettingsReader& r) {
   r.ReadRef("text_unlockcontent", text_unlockcontent);
   r.ReadRef("IconSp", IconSp);
   r.ReadRef("imglockGlow", imglockGlow);
-  r.Read("force", force);
 }
 
 bool UI_Handbook_Achievement_Card::DriverGet(const std::string& name, std::string& out) const {
   if (name == "CardID") out = std::to_string(CardID);
   else if (name == "IsUnlock") out = IsUnlock ? "true" : "false";
   else if (name == "IsFlip") out = IsFlip ? "true" : "false";
-  else if (name == "isShake") out = (isShake || approaching_) ? "true" : "false";
+  else if (name == "isShake") out = Shaking() ? "true" : "false";
   else return false;
   return true;
 }
@@ -289,7 +213,6 @@ void UI_Handbook_Achievement::Awake() {
 void UI_Handbook_Achievement::OnDestroy() {
   if (Live().Get() == this) Live().Reset();
   cardSubs_.clear();
-  viewerSubs_.clear();
 }
 
 GameData* UI_Handbook_Achievement::Data() {
@@ -391,27 +314,12 @@ void UI_Handbook_Achievement::ShowQingpuImage(int qingpuID, const yl::Sprite& sp
   auto record = [self, qingpuID] {
     if (!self) return;
     const AchievementData* a = self->GetAchievementData(AchievementRules::kQingpuId);
+    // Adding an id twice would carry into the next digit.
     if (!a || AchievementRules::HasFlag(a->progress, qingpuID)) return;
     self->SetAchievementData(AchievementRules::kQingpuId, a->progress + qingpuID);
   };
-  yl::Transform* parent = globalCancans ? globalCancans->transform() : nullptr;
-  yl::GameObject* go = qingpuViewerTemplate.empty() ? nullptr : yl::SceneLoader::InstantiateTemplate(qingpuViewerTemplate, parent);
-  if (!go) {
-    // Nothing to show the picture with: the find still counts.
-    record();
-    return;
-  }
-  if (auto* img = go->GetComponentInChildren<yl::Image>()) img->sprite = sp2;
-  auto* btn = go->GetComponentInChildren<yl::Button>();
-  if (!btn) {
-    record();
-    return;
-  }
-  std::erase_if(viewerSubs_, [](const auto& h) { return !h.first; });
-  viewerSubs_.emplace_back(yl::Ref<yl::GameObject>(go), btn->onClick.Listen([record, g = go, life = std::weak_ptr<yl::LifeToken>(go->Life())] {
-    record();
-    if (auto l = life.lock(); l && l->alive) yl::Destroy(g);
-  }));
+  // Nothing to show the picture with: the find still counts.
+  if (!Card_Memory_Qingpu_Mgr::Open(qingpuViewerTemplate, sp2, record)) record();
 }
 
 void UI_Handbook_Achievement::UpdateCardView() {
@@ -537,15 +445,15 @@ void UI_Handbook_Achievement::ReadSettings(yl::SettingsReader& r) {
   r.ReadRef("cg_Panel", cg_Panel);
   r.ReadRef("globalCancans", globalCancans);
   r.ReadRefs("cards", cards);
-  icons = ReadSprites(r, "icons");
-  unLockicons = ReadSprites(r, "unLockicons");
+  icons = yl::ReadSpriteList(r, "icons");
+  unLockicons = yl::ReadSpriteList(r, "unLockicons");
   r.ReadRef("cg_words", cg_words);
   r.ReadRef("img_wordIcon", img_wordIcon);
   r.ReadRef("img_words", img_words);
   r.ReadRef("txt_words", txt_words);
   r.ReadRef("scrollRectWord", scrollRectWord);
-  wordIcocs = ReadSprites(r, "wordIcocs");
-  words = ReadSprites(r, "words");
+  wordIcocs = yl::ReadSpriteList(r, "wordIcocs");
+  words = yl::ReadSpriteList(r, "words");
   r.Read("fxUnlockTemplate", fxUnlockTemplate);
   r.Read("qingpuViewerTemplate", qingpuViewerTemplate);
 }

@@ -18,6 +18,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/MonoUpdateCenter.h"
 #include "game/handbook/AchievementRules.h"
+#include "game/handbook/UI_HandBook_ShakeCard.h"
 #include "game/ui/HermiteCurve.h"
 #include "game/ui/UI_PanelBase.h"
 
@@ -33,25 +34,14 @@ class UI_Handbook_Achievement_FXUnlock : public yl::Component {
   void DeclareFields(yl::Fields& f) override;
 };
 
-class UI_Handbook_Achievement_Card : public yl::Component,
-                                     public IGameUpdateHandler,
-                                     public yl::IBeginDragHandler,
-                                     public yl::IPointerEnterHandler,
-                                     public yl::IDriverQueryable {
+class UI_Handbook_Achievement_Card : public UI_HandBook_ShakeCard, public yl::IDriverQueryable {
  public:
   yl::Event<UI_Handbook_Achievement_Card*> OnUnlockCardEvent, OnChangeFlipCardEvent;
   bool IsUnlock = false, IsFlip = false;
   int CardID = 0;
-  yl::Ref<yl::Transform> paiTrans;
-  HermiteCurve curve;
   yl::Ref<yl::CanvasGroup> lockCg, unlockCg;
   yl::Ref<yl::Text> text_lockcontent, txt_Progress, text_unlockTitle, text_unlockcontent;
   yl::Ref<yl::Image> IconSp, imglockGlow;
-  float force = 25;
-  bool isShake = false;
-  float rorateTimer = 0;
-  int dir = 1;
-  float randomRatio = 1;
   bool isInit = false;
 
   void Init(int cardID, bool isUnlock, const std::string& achievement, const std::string& progress,
@@ -63,23 +53,13 @@ class UI_Handbook_Achievement_Card : public yl::Component,
   void Hide();
   void GlowTarget();
   void ClickToFilp();
-  // Starts the shake towards +1 (right) or -1.
-  void Shake(int direction);
-  void StopShake();
 
-  void OnUpdate(float dt) override;
-  void OnBeginDrag(yl::PointerEventData& e) override;
-  void OnPointerEnter(yl::PointerEventData& e) override;
   void Start() override;
   void OnDestroy() override;
   void ReadSettings(yl::SettingsReader& r) override;
   bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
-  float Angle() const;
-  void SetAngle(float a);
-  bool approaching_ = false, registered_ = false;
-  float approachTarget_ = 0;
   yl::Subscription clickListener_;
 };
 
@@ -96,7 +76,7 @@ class UI_Handbook_Achievement : public UI_PanelBase, public yl::IDriverQueryable
   yl::Ref<yl::ScrollRect> scrollRectWord;
   std::vector<yl::Sprite> wordIcocs, words;
   std::string fxUnlockTemplate = "handbook/achievement_unlock";
-  std::string qingpuViewerTemplate;
+  std::string qingpuViewerTemplate = "handbook/collectible_viewer";
   AchievementConfig alData;
   AchievementStoryConfig alStory;
 
@@ -133,8 +113,6 @@ class UI_Handbook_Achievement : public UI_PanelBase, public yl::IDriverQueryable
   void CloseViewer();
   bool wired_ = false;
   std::vector<yl::Subscription> cardSubs_;
-  // The collected-picture viewers' close buttons, held until each viewer has gone.
-  std::vector<std::pair<yl::Ref<yl::GameObject>, yl::Subscription>> viewerSubs_;
 };
 
 // Progress reports from anywhere: through the page when there is one, else straight into the
