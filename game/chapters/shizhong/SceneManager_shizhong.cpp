@@ -107,7 +107,7 @@ void SceneManager_shizhong::EnterChessboard() {
     clock->SetInteractAble(false);
     clock->CanInteractable = false;
     if (auto* rb = clock->Rigidbody2d.Get()) rb->SetSimulated(false);
-    yl::Tweens::Move(clock->transform(), kClockAside, kClockMove)->SetTarget(clock->transform());
+    yl::Tweens::LocalMove(clock->transform(), kClockAside, kClockMove)->SetTarget(clock->transform());
   }
   if (auto* s = Services(); s && s->charManager)
     for (auto& h : s->charManager->interactable_Object_List)

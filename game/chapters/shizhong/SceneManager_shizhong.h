@@ -34,6 +34,7 @@ class SceneManager_shizhong : public SceneManagerBase {
   static constexpr float kLockFade = 3, kClockMove = 0.3f;
   static constexpr float kShiDistort = 0.079f;
   static constexpr float kBgmFade = 0.8f;
+  // Where the clock steps aside to, in its parent's frame (the hall's corner).
   static inline const yl::Vec3 kClockAside{8.01f, -0.75f, 0};
 
   // Scene settings, in this order.

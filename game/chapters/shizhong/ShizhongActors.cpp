@@ -190,6 +190,9 @@ void AI_shizhong_Door::OpenDoor() {
       yl::Vec3 p = r->localPosition();
       yl::Tweens::LocalMove(r, {kWingRightX, p.y, p.z}, kWingMove)->SetDelay(kWingDelay)->SetTarget(r);
     }
+    yl::AttachTimer(self.Get(), kWingDelay + kWingMove, [self] {
+      if (self) self->OnWingsOpen.Invoke();
+    });
     yl::AttachTimer(self.Get(), kSceneAfterTurn, [self] {
       if (self) self->PlayInsideScene();
     });
@@ -268,6 +271,7 @@ void AI_shizhong_Door::DeclareFields(yl::Fields& f) {
       .Asset("audioOpenDoorBgm", audioOpenDoorBgm, clip)
       .Asset("audioBaseBgm", audioBaseBgm, clip)
       .Asset("bgm2", bgm2, clip)
+      .Custom("OnWingsOpen", [this](const yl::SettingsReader& r, const char* key) { OnWingsOpen.Read(r, key); })
       .State("index", index_)
       .State("looping", looping_)
       .State("opened", opened_)

@@ -45,6 +45,8 @@ class AI_shizhong_Door : public yl::Component {
   yl::Ref<yl::SpriteRenderer> huqiu, lieyu;
   yl::Ref<yl::SkeletonAnimation> animaShuge;
   std::shared_ptr<yl::AudioClip> audioOpenDoor, audioOpenDoorBgm, audioBaseBgm, bgm2;
+  // Raised when the wings have slid apart (the scene opens the way through).
+  yl::MyBindableEvent<> OnWingsOpen;
 
   int Index() const { return index_; }
   // Past the last mark gives 0.
