@@ -41,7 +41,7 @@ void PlayClip(const std::shared_ptr<yl::AudioClip>& c, float volume = 1) {
     if (auto* a = AudioManager::Ins()) a->Play2DAudio(c, {}, false, yl::Vec2{1, 1}, volume);
 }
 SceneManager_shizhong* Chapter() { return dynamic_cast<SceneManager_shizhong*>(SceneManagerBase::Ins()); }
-SceneUniversalMgr* Services() { return SceneUniversalMgr::Ins(); }
+SceneUniversalMgr* Services() { return yl::FindObjectOfType<SceneUniversalMgr>(); }
 // A swing about z that settles back where it started, on top of what the object already does.
 yl::TweenPtr PunchRotationZ(yl::Transform* t, float degrees, float duration, int vibrato, float elasticity) {
   yl::Ref<yl::Transform> ref(t);
