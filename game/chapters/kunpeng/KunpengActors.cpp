@@ -134,7 +134,8 @@ void AI_Kunpeng_kun::Mount() {
   if (!hero || !carrier) return;
   isPlayerOnKunCenter = true;
   hero->ForceStop();
-  carrier->Attach(hero->gameObject());
+  // He steps onto its back.
+  carrier->Attach(hero->gameObject(), yl::Vec2{0, 0});
   bool left = joyStick && joyStick->Horizontal() < 0;
   yl::Vec3 s = transform()->localScale();
   transform()->SetLocalScale({left ? std::fabs(s.x) : -std::fabs(s.x), s.y, s.z});
@@ -310,7 +311,7 @@ void AI_Kunpeng_Peng::Prepare() {
   yl::Ref<AI_Kunpeng_Peng> self(this);
   if (auto* t = trigger_Move.Get())
     subs_.push_back(t->OnPlayerEnterEvent.Listen([self](yl::Collider2D*) {
-      if (self) self->SetPlayerToPeng(0);
+      if (self && !self->carrying_) self->SetPlayerToPeng(0);
     }));
   if (auto* s = skeletonAnimation.Get(); s && s->valid())
     subs_.push_back(s->state()->event.Listen([self](yl::TrackEntry&, const yl::EventData& e) {
@@ -319,6 +320,11 @@ void AI_Kunpeng_Peng::Prepare() {
         a->SetPitch(yl::Random::Range(0.97f, 1.03f));
         a->Play();
       }
+    }));
+  // The soaring flight's end is the chapter's.
+  if (auto* a = animator.Get())
+    subs_.push_back(a->stateComplete.Listen([self](const std::string& state) {
+      if (self && state == "peng_anima2") self->FlyEnd();
     }));
   std::vector<yl::Vec3> pts;
   for (auto& p : paths)
@@ -383,7 +389,6 @@ void AI_Kunpeng_Peng::PlayFrameAnimation() {
 }
 
 void AI_Kunpeng_Peng::SetPlayerToPeng(float p) {
-  if (carrying_) return;
   carrying_ = true;
   if (auto* kun = ai_Kunpeng_Kun.Get()) kun->HandOver();
   float at = kunpeng::FlightStartAt(p);
@@ -405,6 +410,11 @@ void AI_Kunpeng_Peng::SetPlayerToPeng(float p) {
   auto go = [self] {
     if (!self) return;
     self->SetFlipForward(true);
+    // Taken up at the far end, the flight along the coast is already behind.
+    if (self->twPath && self->twPath->Elapsed() >= self->twPath->Duration()) {
+      self->FinalStage();
+      return;
+    }
     if (self->twPath) self->twPath->Play();
     if (self->twScale) self->twScale->Play();
   };

@@ -209,7 +209,7 @@ TEST_F(KunpengTest, TakingTheSunPausesTheDryingAndPuttingItBackResumesIt) {
   EXPECT_GT(level, start + 0.2f * (AI_Kunpeng_Haishui::kDriedY - start));
   EXPECT_LT(level, start + 0.8f * (AI_Kunpeng_Haishui::kDriedY - start));
   sun->OnSuccessGetEvent.Invoke(sun);
-  Seconds(1.5f);
+  Seconds(2.1f);
   EXPECT_NEAR(water->transform()->localPosition().y, level, 0.05f) << "paused where it was";
   EXPECT_FALSE(Obj("salt")->gameObject()->activeSelf());
   EXPECT_NEAR(On<yl::Light2D>("Light")->intensity, 0.75f, 1e-3);
