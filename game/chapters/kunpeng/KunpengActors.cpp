@@ -339,9 +339,13 @@ void AI_Kunpeng_Peng::Prepare() {
                  });
     twPath->Pause();
   }
-  yl::Vec3 s = transform()->localScale();
-  float sx = s.x < 0 ? -kScaleTo : kScaleTo;
-  twScale = yl::Tweens::Scale(transform(), yl::Vec3{sx, kScaleTo, s.z}, kunpeng::kFlightSeconds)
+  // The size shrinks into the distance; which way the bird faces stays its own.
+  float from = std::fabs(transform()->localScale().y);
+  twScale = yl::Tweens::Float(from, kScaleTo, kunpeng::kFlightSeconds, [self](float v) {
+              if (!self) return;
+              yl::Vec3 s = self->transform()->localScale();
+              self->transform()->SetLocalScale({s.x < 0 ? -v : v, v, s.z});
+            })
                 ->SetEase(yl::Ease::Linear)
                 ->SetTarget(this)
                 ->SetAutoKill(false);
@@ -361,7 +365,7 @@ void AI_Kunpeng_Peng::Show(bool isFade) {
     if (RideCarrier* c = Carrier()) c->Attach(hero->gameObject(), kSeat);
     hero->transform()->SetLocalScale({1, 1, 1});
     hero->ForceStop();
-    hero->SetFlipX(false);
+    hero->SetFlipX(true);  // the coast runs to the right: he looks the way the bird flies
     carrying_ = true;
   }
   IsPlayUpdate = true;
@@ -399,7 +403,7 @@ void AI_Kunpeng_Peng::SetPlayerToPeng(float p) {
   if (hero) {
     hero->ForceStop();
     hero->IsPlayFixedUpdate = false;
-    hero->SetFlipX(false);
+    hero->SetFlipX(true);
     if (auto* s = Services(); s && s->joyStickMgr) s->joyStickMgr->DisableInput();
     if (RideCarrier* c = Carrier()) c->Attach(hero->gameObject(), kSeat);
     if (bone) offset = hero->transform()->position() - bone->position();
