@@ -26,7 +26,10 @@ namespace {
 SceneUniversalMgr* Services() { return yl::FindObjectOfType<SceneUniversalMgr>(true); }
 
 void FadePuppet(yl::SkeletonAnimation* s, float from, float to, float dur, std::function<void()> done = nullptr) {
-  if (!s) return;
+  if (!s) {
+    if (done) done();  // nothing to fade: what follows the fade still happens
+    return;
+  }
   yl::Color c = s->color();
   c.a = from;
   s->SetColor(c);

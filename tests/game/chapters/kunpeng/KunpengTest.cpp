@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/physics/Rigidbody2D.h"
@@ -264,6 +265,77 @@ TEST_F(KunpengTest, TheCatEatsFiveFishGivesItsGiftOnceAndTurnsTheSixthAwayCounti
   EXPECT_TRUE(Obj("fish5")->gameObject()->activeSelf()) << "the sixth is given back";
   EXPECT_TRUE(drop->canBeDrop);
   EXPECT_EQ(Progress104(), 2);
+}
+
+// The great fish with its rider's back, and the bird with its flight along four points.
+class KunpengRideTest : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    Load(std::string(R"({"objects": [
+      {"id": "ground", "name": "Ground", "layer": "Ground", "position": [20, -1, 0], "components": [{"type": "BoxCollider2D", "size": [20, 1]}]},
+      {"id": "kun", "name": "Kun", "position": [25.33, 0, 0], "components": [
+        {"type": "AI_Kunpeng_kun", "kunBone": "back", "moveSpeed": 10, "curveY": [[25.33, 0], [78.07, 2]],
+         "curveScale": [[25.33, 1], [78.07, 0.5]]}],
+       "children": [{"id": "back", "name": "Back", "position": [0, 1, 0], "components": [{"type": "RideCarrier", "carryHero": false}]}]},
+      {"id": "p0", "name": "P0", "position": [25, 3, 0]}, {"id": "p1", "name": "P1", "position": [45, 3, 0]},
+      {"id": "p2", "name": "P2", "position": [65, 3, 0]}, {"id": "p3", "name": "P3", "position": [85, 3, 0]},
+      {"id": "peng", "name": "Peng", "active": false, "position": [25, 3, 0], "components": [
+        {"type": "AI_Kunpeng_Peng", "bone": "seat", "ai_Kunpeng_Kun": "kun", "paths": ["p0", "p1", "p2", "p3"]}],
+       "children": [{"id": "seat", "name": "Seat", "position": [0, 1, 0], "components": [{"type": "RideCarrier", "carryHero": false}]}]},
+      {"name": "Services", "components": [{"type": "SceneUniversalMgr", "playerCtrl": "hero"}]},
+      {"id": "hero", )") + HeroJson(24, 0).substr(1) + "]}");
+    kun = On<AI_Kunpeng_kun>("Kun");
+    peng = On<AI_Kunpeng_Peng>("Peng");
+    hero = TakeHero();
+    ASSERT_TRUE(kun && peng && hero);
+    Step(5);
+  }
+  AI_Kunpeng_kun* kun = nullptr;
+  AI_Kunpeng_Peng* peng = nullptr;
+  PlayerCtrl* hero = nullptr;
+};
+
+TEST_F(KunpengRideTest, RiddenOutAndBackTheFishLetsTheHeroOffAtTheStart) {
+  EXPECT_FALSE(kun->gameObject()->activeSelf()) << "it waits unseen";
+  kun->Show();
+  Step(2);
+  kun->Mount();
+  Step(2);
+  EXPECT_TRUE(kun->isPlayerOnKunCenter);
+  EXPECT_FALSE(hero->IsCanMove) << "the stick steers the fish, not the hero";
+  for (int i = 0; i < 400 && !kun->isTargetPos; ++i) kun->Steer(1, 0.05f);
+  EXPECT_TRUE(kun->isTargetPos);
+  EXPECT_TRUE(kun->isAddTip) << "the far end's tip once reached";
+  Step(2);
+  EXPECT_NEAR(kun->Fullpostion, 1, 0.05f);
+  EXPECT_NEAR(hero->transform()->position().x, kun->transform()->position().x, 0.3f) << "he rode along";
+  for (int i = 0; i < 400 && kun->isPlayerOnKunCenter; ++i) kun->Steer(-1, 0.05f);
+  EXPECT_FALSE(kun->isPlayerOnKunCenter) << "back past the start he gets off";
+  EXPECT_TRUE(hero->IsCanMove);
+  EXPECT_NEAR(kun->transform()->position().x, 25.33f, 1e-3);
+}
+
+TEST_F(KunpengRideTest, TurnedIntoTheBirdAtFortyPercentTheFlightStartsFourteenSecondsIn) {
+  kun->Show();
+  Step(2);
+  kun->Mount();
+  kun->transform()->SetPosition({25.33f + 0.4f * (78.07f - 25.33f), 0, 0});
+  Step(2);
+  ASSERT_NEAR(kun->Fullpostion, 0.4f, 1e-3);
+  peng->Show(false);
+  peng->SetPlayerToPeng(kun->Fullpostion);
+  kun->Hide();
+  Step(2);
+  ASSERT_TRUE(peng->twPath);
+  EXPECT_NEAR(peng->twPath->Elapsed(), 14, 0.1f);
+  EXPECT_TRUE(peng->Carrying());
+  EXPECT_FALSE(kun->isPlayerOnKunCenter) << "the fish has handed him over";
+  Seconds(1);
+  EXPECT_TRUE(peng->Flying()) << "off once he has faded in";
+  EXPECT_NEAR(hero->transform()->position().x, peng->bone->position().x, 1) << "on the bird's back";
+  Seconds(1.2f);
+  EXPECT_FALSE(kun->gameObject()->activeSelf()) << "the fish is gone";
 }
 
 }  // namespace
