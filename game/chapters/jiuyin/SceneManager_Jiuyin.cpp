@@ -44,10 +44,14 @@ void SceneManager_Jiuyin::OnInitLoadScene() {
     }));
 }
 
-int SceneManager_Jiuyin::CountCheng() {
+int SceneManager_Jiuyin::HeldCheng() const {
   CharsManager* panel = Services() ? Services()->charManager.Get() : nullptr;
   if (!panel) panel = yl::FindObjectOfType<CharsManager>(true);
-  chengCount = HeldGlyphCount(panel, kCheng);
+  return HeldGlyphCount(panel, kCheng);
+}
+
+int SceneManager_Jiuyin::CountCheng() {
+  chengCount = HeldCheng();
   return chengCount;
 }
 
@@ -202,7 +206,7 @@ void SceneManager_Jiuyin::DeclareFields(yl::Fields& f) {
       .Asset("audio_Full", audio_Full, clip)
       .Asset("doorAudio", doorAudio, clip)
       .State("listPu", [this, join] { return join(listPu); })
-      .State("chengCount", chengCount)
+      .State("chengCount", [this] { return HeldCheng(); })
       .State("melodyDone", melodyDone_)
       .State("discords", discords_)
       .State("melodyPlayed", melodyPlayed_)

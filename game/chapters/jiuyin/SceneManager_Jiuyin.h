@@ -55,6 +55,7 @@ class SceneManager_Jiuyin : public SceneManagerBase {
   void OnChengTaken();
   // Recounts the "瀓" glyphs the player holds.
   int CountCheng();
+  int HeldCheng() const;
   bool MelodyDone() const { return melodyDone_; }
   int Discords() const { return discords_; }
   // "full" or "half" once the melody has been played back.
