@@ -1,5 +1,8 @@
 #include "game/chapters/jiuyin/SceneManager_Jiuyin.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Registry.h"
 #include "engine/core/Tween.h"
 #include "game/audio/AudioManager.h"
@@ -99,7 +102,17 @@ void SceneManager_Jiuyin::MelodyComplete() {
     bool full = self->uiQingpu && self->uiQingpu->isBoolFull();
     self->melodyPlayed_ = full ? "full" : "half";
     Play(full ? self->audio_Full : self->audio_qinHalf);
-    if (auto* d = self->door.Get()) yl::Tweens::LocalRotate(d, {0, -90, 0}, kDoorTime)->SetTarget(d);
+    if (auto* d = self->door.Get()) {
+      // The world is drawn flat: a gate turning about its upright edge shows as its width
+      // narrowing with the cosine of the angle.
+      yl::Vec3 base = d->localScale();
+      yl::Ref<yl::Transform> dref(d);
+      yl::Tweens::LocalRotate(d, {0, -90, 0}, kDoorTime)->SetTarget(d)->OnUpdate([dref, base] {
+        if (!dref) return;
+        float c = std::cos(dref->localEulerAngles().y * 3.14159265f / 180.f);
+        dref->SetLocalScale({base.x * std::max(c, 0.02f), base.y, base.z});
+      });
+    }
     Play(self->doorAudio);
     for (auto& m : self->qinItems)
       if (auto* t = m.Get()) {
