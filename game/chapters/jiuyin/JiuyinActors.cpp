@@ -107,6 +107,8 @@ void AI_JIuyin_xingshu::Start() {
 void AI_JIuyin_xingshu::Watered() {
   if (watered_) return;
   watered_ = true;
+  // Once grown it wants no more water: a second glyph of it goes back to the strip.
+  if (auto* d = inter_dropWater.Get()) d->SetCanDrop(false);
   if (auto* tip = GetComponent<MiscTip>()) tip->HideTip(true);
   yl::Ref<AI_JIuyin_xingshu> self(this);
   auto seq = yl::Tweens::NewSequence();

@@ -362,6 +362,7 @@ TEST_F(JiuyinTest, WateringGrowsTheTreeStageByStageThenTheApricotsAppear) {
   EXPECT_NEAR(sr->color.a, 1, 1e-3f);
   EXPECT_TRUE(a1->IsActive && On<Interactable_Object>("apricot2")->IsActive);
   EXPECT_EQ(tree->GetComponent<MiscTip>(), nullptr) << "the bubble is gone for good";
+  EXPECT_FALSE(On<Interactable_DropObject>("tree")->canBeDrop) << "it takes no more water";
   On<Interactable_DropObject>("tree")->ForceSuccessDrop("水");
   Step(3);
   EXPECT_EQ(tree->Stage(), 3) << "a second watering grows nothing more";
