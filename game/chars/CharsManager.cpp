@@ -9,6 +9,7 @@
 #include "game/chars/SingleCharController.h"
 #include "game/dialogue/UI_Dialogue.h"
 #include "game/dialogue/UI_Tip.h"
+#include "game/platform/UI_Share.h"
 #include "game/ui/UI_Manager.h"
 
 YL_REGISTER_COMPONENT(CharsManager);
@@ -44,6 +45,9 @@ void CharsManager::Start() {
       dialogueSub_ = d->OnDialoguePlaneStateEvent.Listen([this](bool shown) { ShowOrHidePanelWithFade(shown); });
     if (auto* t = ui->Tip<UI_Tip>())
       tipSub_ = t->OnHelpTipPlaneStateEvent.Listen([this](bool shown) { ShowOrHidePanelWithFade(shown); });
+    // Out of the screenshot at once, back at once when the share panel closes.
+    if (auto* sh = dynamic_cast<UI_Share*>(ui->ui_Share.Get()))
+      shotSub_ = sh->OnSreenShotEvent.Listen([this](bool shooting) { ShowOrHidePanelImmediate(shooting); });
   }
 }
 
@@ -52,6 +56,7 @@ void CharsManager::OnDestroy() {
   clickSub_.Reset();
   dialogueSub_.Reset();
   tipSub_.Reset();
+  shotSub_.Reset();
 }
 
 SingleCharController* CharsManager::CloneNewChar(const std::string& charStr, CharHolder* interObj) {

@@ -45,7 +45,7 @@ class CharsManager : public MonoSingleton<CharsManager>, public yl::IDriverQuery
 
  private:
   // The dialogue and tip panels this panel fades out for (the UI root outlives chapters).
-  yl::Subscription dialogueSub_, tipSub_;
+  yl::Subscription dialogueSub_, tipSub_, shotSub_;
   void OnClickToCenter(SingleCharController* glyph);
   int cloneCount_ = 0;
   yl::Subscription clickSub_;

@@ -106,6 +106,11 @@ SimulatorSettings SimulatorSettings::Load() {
       if (auto it = j.find("fail"); it != j.end() && it->is_array())
         for (auto& f : *it)
           if (f.is_string()) s.fail.insert(f.get<std::string>());
+      if (auto it = j.find("apps"); it != j.end() && it->is_array()) {
+        s.apps.clear();
+        for (auto& a : *it)
+          if (a.is_string()) s.apps.insert(a.get<std::string>());
+      }
     }
   }
   if (auto v = Env("YENLO_SDK_SIM_USER"); !v.empty()) s.userId = v;

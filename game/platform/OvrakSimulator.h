@@ -38,6 +38,8 @@ struct SimulatorSettings {
   std::set<std::string> fail;
   std::string exitAnswer = "exit";
   std::string userCenter = "close";
+  // Apps the simulated phone has, for sharing ("apps": [...] replaces the list).
+  std::set<std::string> apps = {"com.tencent.mm", "com.tencent.mobileqq"};
 
   bool Fails(const std::string& what) const { return fail.count(what) != 0; }
   // The file, then the environment; a bad file is logged and leaves the defaults.

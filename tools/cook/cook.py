@@ -11,6 +11,7 @@ import hashlib
 import inspect
 import json
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -155,6 +156,33 @@ def build_voice(dst, line_id, text):
         run(["espeak-ng", "-v", VOICE, "-s", "150", "-p", "45", "-w", wav, "--", text],
             f"voice of line {line_id}")
         run(["oggenc", "-Q", "-q", "3", "-o", dst, wav], f"voice of line {line_id}")
+
+
+_TONES = {c: (base, n) for base, marks in (("a", "āáǎà"), ("e", "ēéěè"), ("i", "īíǐì"), ("o", "ōóǒò"),
+                                             ("u", "ūúǔù"), ("ü", "ǖǘǚǜ"))
+          for n, c in enumerate(marks, 1)}
+
+
+def numbered_pinyin(py):
+    """ "fú" -> "fu2", "lǜ" -> "lv4": the reading as the pinyin voice takes it (neutral tone 5)."""
+    out = []
+    for syl in re.findall(r"[^\s,，/、;；]+", py):
+        tone, plain = 5, ""
+        for ch in syl:
+            if ch in _TONES:
+                base, tone = _TONES[ch]
+                ch = base
+            plain += ch
+        out.append(plain.replace("ü", "v") + str(tone))
+    return " ".join(out)
+
+
+def build_reading(dst, name, py):
+    with tempfile.TemporaryDirectory() as td:
+        wav = os.path.join(td, "r.wav")
+        run(["espeak-ng", "-v", VOICE, "-s", "120", "-p", "45", "-w", wav, "--", numbered_pinyin(py)],
+            f"reading of {name}")
+        run(["oggenc", "-Q", "-q", "3", "-o", dst, wav], f"reading of {name}")
 
 
 def build_svg(dst, src, width, height):
@@ -404,6 +432,10 @@ def plan_all(src, plan, pack_tool, cache_root):
         key, p = plan.made(None, build_glyph, [name, stat_hash(font), str(index), str(GLYPH_SIZE)], ".png",
                            name, font, index)
         word_entries.append((name + ".png", p, key))
+        # A rare character's card speaks its reading.
+        if w["IsSPZ"]:
+            plan.made(f"audio/words/{name}.ogg", build_reading,
+                      [name, w["PY"], VOICE, tool_version("espeak-ng"), tool_version("oggenc")], ".ogg", name, w["PY"])
 
     # dialogdubbing: the table and one voice clip per line.
     dub_entries = []
