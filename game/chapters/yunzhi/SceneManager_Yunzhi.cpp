@@ -1,10 +1,13 @@
 #include "game/chapters/yunzhi/SceneManager_Yunzhi.h"
 
+#include "game/chapters/yunzhi/AI_Yunshang_fushi.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Time.h"
 #include "engine/core/Timer.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Particles.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/audio/AudioManager.h"
@@ -20,12 +23,20 @@ void Bob(Interactable_Object* o, yl::Vec3 offset) {
 void StopBob(Interactable_Object* o) {
   if (auto* f = o->GetComponent<TransformFloat>()) f->KillFloat();
 }
+// Interactable objects fall when shown with their body or made interactable; what floats here
+// (leaves, the tablet, the shrimp in its cage) stays where it is put.
+void Settle(Interactable_Object* o) {
+  o->SetGravityScale0();
+  if (auto* rb = o->Rigidbody2d.Get()) rb->SetVelocity({0, 0});
+}
 void Splash(Interactable_Object* o) {
   for (auto* p : o->gameObject()->GetComponentsInChildren<yl::ParticleSystem>()) p->Play();
 }
 }  // namespace
 
 void SceneManager_Yunzhi::OnInitLoadScene() {
+  // The stones' characters are carved, not things: their glyphs stay glyphs over the world.
+  SetOnCloneNewWordCantTranstion({AI_Yunshang_fushi::kRaise, kLower});
   yl::Ref<SceneManager_Yunzhi> self(this);
   if (auto* cage = inter_dropXia.Get())
     subs_.push_back(cage->OnSuccessDropEvent.Listen([self](Interactable_DropObject*, const std::string&) {
@@ -47,10 +58,12 @@ void SceneManager_Yunzhi::OnInitLoadScene() {
     }));
     subs_.push_back(leaf->OnSuccessGetEvent.Listen([](Interactable_Object* o) { StopBob(o); }));
   }
-  if (auto* tablet = inter_shibei.Get())
+  if (auto* tablet = inter_shibei.Get()) {
+    tabletHome_ = tablet->transform()->position();
     subs_.push_back(tablet->OnDropByUIEvent.Listen([self](Interactable_Object*) {
       if (self) self->TabletBack();
     }));
+  }
   if (auto* zone = triggerOrCollision.Get())
     subs_.push_back(zone->OnZoneEnterEvent.Listen([self](yl::Collider2D*) {
       if (self) self->LeavesUpstream();
@@ -72,11 +85,13 @@ void SceneManager_Yunzhi::ShrimpIntoCage() {
     t->SetLocalPosition(kShrimpInCagePos);
     t->SetLocalScale({kShrimpInCageScale, kShrimpInCageScale, 1});
     t->SetLocalEulerAngles({0, 0, kShrimpInCageAngle});
-    xia->Show(false);
+    xia->Show(true);
     xia->SetInteractAble(true);
+    Settle(xia);
     if (auto* sr = xia->GetComponent<yl::SpriteRenderer>()) sr->sortingOrder = 4;
     if (auto* box = xia->GetComponent<yl::BoxCollider2D>()) box->SetSize(kShrimpInCageBox);
     cage->SetInteractAble(true);
+    Settle(cage);
     self->shrimpInCage_ = true;
   });
 }
@@ -94,6 +109,7 @@ void SceneManager_Yunzhi::ShrimpLifted() {
 }
 
 void SceneManager_Yunzhi::LeafBack(Interactable_Object* leaf) {
+  Settle(leaf);
   StopBob(leaf);
   Bob(leaf, kLeafBob);
   if (auto* am = AudioManager::Ins()) am->Play2DAudio(audioHeyeDrop, {}, false, yl::Vec2{0.95f, 1.05f});
@@ -116,17 +132,24 @@ void SceneManager_Yunzhi::LeavesUpstream() {
       Interactable_Object* l = keep.Get();
       StopBob(l);
       l->transform()->SetPosition(to);
-      Bob(l, kLeafBob);
+      yl::Physics2D::SyncTransforms();
       l->Show(true);
+      Settle(l);
+      Bob(l, kLeafBob);
     });
   }
 }
 
-// Its glyph was used up on a stone: the carved character shows again, so the player can go on.
+// Its glyph was used up on a stone: the carved character shows again where the tablet stands.
 void SceneManager_Yunzhi::TabletBack() {
   yl::Ref<Interactable_Object> tablet = inter_shibei;
-  yl::AttachTimer(this, kTabletBack, [tablet] {
-    if (tablet && !tablet->IsActive) tablet->Show(false);
+  yl::Vec3 home = tabletHome_;
+  yl::AttachTimer(this, kTabletBack, [tablet, home] {
+    if (!tablet || tablet->IsActive) return;
+    tablet->transform()->SetPosition(home);
+    yl::Physics2D::SyncTransforms();
+    tablet->Show(true);
+    Settle(tablet.Get());
   });
 }
 

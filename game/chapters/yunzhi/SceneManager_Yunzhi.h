@@ -17,6 +17,7 @@ class MiscTriggerOrCollision;
 
 class SceneManager_Yunzhi : public SceneManagerBase {
  public:
+  static constexpr const char* kLower = "下";
   static constexpr float kShrimpInCageDelay = 1.0f;
   static constexpr float kLeafHide = 0.5f;
   static inline const yl::Vec3 kShrimpInCagePos{-0.085f, -0.186f, 0};
@@ -53,6 +54,7 @@ class SceneManager_Yunzhi : public SceneManagerBase {
   void OnDestroy() override;
 
  private:
+  yl::Vec3 tabletHome_{};
   bool shrimpInCage_ = false;
   int respawns_ = 0, splashes_ = 0;
   std::vector<yl::Subscription> subs_;
