@@ -339,24 +339,31 @@ void Sequence::Setup() { lastPos_ = -1; }
 
 void Sequence::Evaluate01(float e) {
   float pos = e * duration_;
-  for (auto& it : items_) {
+  // Going back (played backwards, or restarted), the items are visited last to first, so that
+  // of several tweens on one property the earliest one has the last word, as it had going forward.
+  bool back = lastPos_ >= 0 && pos < lastPos_;
+  auto visit = [&](Item& it) {
     if (!it.tween) {
-      if (!it.fired && pos >= it.start && lastPos_ < pos) {
+      if (pos < it.start) it.fired = false;  // played again, it fires again
+      else if (!it.fired && lastPos_ < pos) {
         it.fired = true;
         if (it.cb) it.cb();
       }
-      continue;
+      return;
     }
     Tween& t = *it.tween;
-    if (t.killed_) continue;
+    if (t.killed_) return;
     float local = pos - it.start - t.delay_;
-    if (local < 0) {
-      if (t.started_) t.Goto(0);
-      continue;
-    }
-    if (!t.started_) { t.started_ = true; t.Setup(); }
+    float lastLocal = lastPos_ - it.start - t.delay_;
     int loops = t.loops_ < 0 ? 1 : t.loops_;
     float d = t.duration_;
+    if (local < 0) {
+      // Back before its start: put it there once, not every frame over the items before it.
+      if (t.started_ && lastLocal >= 0) t.Goto(0);
+      t.completed_ = false;
+      return;
+    }
+    if (!t.started_) { t.started_ = true; t.Setup(); }
     if (d <= 0 || local >= d * float(loops)) {
       if (!t.completed_) {
         t.loopsDone_ = loops - 1;
@@ -366,13 +373,18 @@ void Sequence::Evaluate01(float e) {
         if (t.onUpdate_) t.onUpdate_();
         if (t.onComplete_) t.onComplete_();
       }
-      continue;
+      return;
     }
+    t.completed_ = false;
     t.loopsDone_ = int(local / d);
     t.elapsed_ = local - float(t.loopsDone_) * d;
     t.ApplyWithEase(t.elapsed_);
     if (t.onUpdate_) t.onUpdate_();
-  }
+  };
+  if (back)
+    for (auto it = items_.rbegin(); it != items_.rend(); ++it) visit(*it);
+  else
+    for (auto& it : items_) visit(it);
   lastPos_ = pos;
 }
 

@@ -139,7 +139,11 @@ void GameManager::PauseGame() { OnGamePause.Invoke(); }
 
 void GameManager::QuitGame() { yl::Engine::Get().Quit(); }
 
-void GameManager::LoadScene(const std::string& sceneName) { GameUtility::LoadScene(sceneName); }
+void GameManager::LoadScene(const std::string& sceneName) {
+  // No scene inherits the clock of the one before (a chapter's time lapse left by any way).
+  yl::Time::timeScale = 1;
+  GameUtility::LoadScene(sceneName);
+}
 
 void GameManager::OnApplicationPause(bool paused) {
   OnGameRealPause.Invoke(paused);

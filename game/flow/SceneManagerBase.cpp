@@ -4,6 +4,7 @@
 
 #include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/core/Timer.h"
 #include "engine/core/Tween.h"
 #include "game/audio/AudioManager.h"
@@ -149,6 +150,8 @@ void SceneManagerBase::QuitScene(std::function<void()> startAction, std::functio
   // would record twice and load stage selection twice.
   if (quitting_) return;
   quitting_ = true;
+  // A chapter that sped the world up (a time lapse) leaves at the normal pace.
+  yl::Time::timeScale = 1;
   if (startRoutine) yl::StopRoutine(startRoutine);
   startRoutine = 0;
   openingOver_ = true;
@@ -239,6 +242,7 @@ void SceneManagerBase::QuitCurrentScene() {
 void SceneManagerBase::RestartCurrentScene() {
   if (quitting_) return;
   quitting_ = true;
+  yl::Time::timeScale = 1;
   if (startRoutine) yl::StopRoutine(startRoutine);
   startRoutine = 0;
   openingOver_ = true;

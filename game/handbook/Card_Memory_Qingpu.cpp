@@ -1,5 +1,7 @@
 #include "game/handbook/Card_Memory_Qingpu.h"
 
+#include "engine/render/Light2D.h"
+
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -116,6 +118,13 @@ void Card_Collectible::OnStartPickUp() {
     return;
   }
   if (!boxcollider2D) boxcollider2D = yl::Ref<yl::BoxCollider2D>(GetComponent<yl::BoxCollider2D>());
+  // Its glow is for scenes lit by lights (a cave). Where no global light is on, one point light
+  // would switch the light map on and black out everything else.
+  bool lit = false;
+  for (auto* l : yl::FindObjectsOfType<yl::Light2D>())
+    if (l->lightType == yl::LightType::Global && l->IsActiveAndEnabled()) lit = true;
+  if (!lit)
+    for (auto* l : gameObject()->GetComponentsInChildren<yl::Light2D>(true)) l->SetEnabled(false);
   // The press effect comes from the scene's services; a bare scene (a lab, a test) goes without.
   if (yl::FindObjectOfType<SceneUniversalMgr>(true)) Interactable_PickUp::OnStartPickUp();
   got_ = OnSuccessGetEvent.Listen([this, id](Interactable_PickUp*) {

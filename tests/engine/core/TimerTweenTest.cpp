@@ -161,6 +161,34 @@ TEST_F(CoreTest, SequenceRunsStepsInOrderAndTimeScaleIndependence) {
   EXPECT_NEAR(v, 0.5, 1e-3) << "a tween that ignores the time scale runs at time scale 0";
 }
 
+// A walk of several moves on one transform, kept and played forwards and backwards again and
+// again: each way ends where it should, and no later leg drags the walker to its own start.
+TEST_F(CoreTest, AKeptSequenceOfMovesPlaysBackwardsAndForwardsAgainThroughTheSamePoints) {
+  auto* go = GameObject::Create("walker");
+  Transform* tr = go->transform();
+  auto seq = Tweens::NewSequence();
+  seq->Append(Tweens::MoveX(tr, 3, 0.5f)->SetEase(Ease::Linear))
+      ->Append(Tweens::MoveX(tr, 4, 0.01f)->SetEase(Ease::Linear))
+      ->AppendInterval(0.25f)
+      ->Append(Tweens::MoveX(tr, 8, 0.5f)->SetEase(Ease::Linear));
+  seq->SetAutoKill(false);
+  seq->Pause();
+  Step(10);
+  EXPECT_NEAR(tr->position().x, 0, 1e-4) << "paused, it waits";
+  struct Leg {
+    bool forwards;
+    float midX, endX;
+  } legs[] = {{true, 2.4f, 8}, {false, 2.4f, 0}, {true, 2.4f, 8}, {false, 2.4f, 0}};
+  for (const auto& leg : legs) {
+    leg.forwards ? seq->PlayForward() : seq->PlayBackwards();
+    // 0.4 s into the first leg: 0.4 s after setting off forwards, 0.86 s after setting off back.
+    Step(leg.forwards ? 24 : 52);
+    EXPECT_NEAR(tr->position().x, leg.midX, 0.1f) << (leg.forwards ? "forwards" : "backwards");
+    Step(60);
+    EXPECT_NEAR(tr->position().x, leg.endX, 1e-3) << (leg.forwards ? "forwards" : "backwards");
+  }
+}
+
 TEST_F(CoreTest, PathTweenPassesThroughItsPoints) {
   auto* go = GameObject::Create("p");
   std::vector<Vec3> pts = {{1, 1, 0}, {2, 0, 0}};
