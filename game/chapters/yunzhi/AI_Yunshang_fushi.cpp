@@ -69,6 +69,7 @@ void AI_Yunshang_fushi::MoveStone(Interactable_DropObject* stone, int to, float 
   if (fl) fl->KillFloat();
   yl::Transform* t = stone->transform();
   yl::Tweens::Kill(t);
+  if (sound) ++sounds_;
   if (sound)
     if (auto* am = AudioManager::Ins()) am->Play2DAudio(audioFushi, {}, false, yl::Vec2{0.95f, 1.05f});
   moving_[stone] = true;
@@ -111,6 +112,7 @@ void AI_Yunshang_fushi::DeclareFields(yl::Fields& f) {
       .Value("forceLayout", forceLayout)
       .State("layout", layout_)
       .State("moves", moves_)
+      .State("sounds", sounds_)
       .State("lowCount", [this] { return LowCount(); })
       .State("steps", [this] {
         std::string s;

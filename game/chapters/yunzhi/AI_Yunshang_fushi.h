@@ -43,6 +43,7 @@ class AI_Yunshang_fushi : public yl::Component {
   int StepOf(size_t index) const;
   int LowCount() const;
   bool Moving(size_t index) const;
+  int Sounds() const { return sounds_; }
 
   void DeclareFields(yl::Fields& f) override;
   void Start() override;
@@ -54,7 +55,8 @@ class AI_Yunshang_fushi : public yl::Component {
   void Count();
 
   int layout_ = -1;
-  int moves_ = 0;  // step moves played, for the driver
+  int moves_ = 0;   // arrivals (the layout's included), for the driver
+  int sounds_ = 0;  // moves that played the stone's sound
   std::map<Interactable_DropObject*, bool> moving_;
   std::vector<yl::Subscription> subs_;
 };

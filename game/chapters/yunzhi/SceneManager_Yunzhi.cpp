@@ -89,9 +89,14 @@ void SceneManager_Yunzhi::ShrimpIntoCage() {
     xia->SetInteractAble(true);
     Settle(xia);
     if (auto* sr = xia->GetComponent<yl::SpriteRenderer>()) sr->sortingOrder = 4;
-    if (auto* box = xia->GetComponent<yl::BoxCollider2D>()) box->SetSize(kShrimpInCageBox);
+    // Inside the cage it overlaps the cage's own box: as a trigger it is still pressed, never pushed out.
+    if (auto* box = xia->GetComponent<yl::BoxCollider2D>()) {
+      box->SetSize(kShrimpInCageBox);
+      box->SetIsTrigger(true);
+    }
     cage->SetInteractAble(true);
     Settle(cage);
+    yl::Physics2D::SyncTransforms();  // the bodies woke where the shrimp was, not in the cage
     self->shrimpInCage_ = true;
   });
 }
@@ -103,8 +108,12 @@ void SceneManager_Yunzhi::ShrimpLifted() {
   t->SetParent(nullptr, true);
   t->SetLocalScale({kShrimpFreeScale, kShrimpFreeScale, 1});
   t->SetLocalEulerAngles({0, 0, 0});
+  yl::Physics2D::SyncTransforms();
   if (auto* sr = xia->GetComponent<yl::SpriteRenderer>()) sr->sortingOrder = 1;
-  if (auto* box = xia->GetComponent<yl::BoxCollider2D>()) box->SetSize(kShrimpFreeBox);
+  if (auto* box = xia->GetComponent<yl::BoxCollider2D>()) {
+    box->SetSize(kShrimpFreeBox);
+    box->SetIsTrigger(false);
+  }
   shrimpInCage_ = false;
 }
 

@@ -49,6 +49,9 @@ class SceneManager_Yunzhi : public SceneManagerBase {
   void LeavesUpstream();
   void TabletBack();
 
+  bool ShrimpInCage() const { return shrimpInCage_; }
+  int Respawns() const { return respawns_; }
+  int Splashes() const { return splashes_; }
   // Driver: "shrimpInCage", "respawns", "splashes".
   void DeclareFields(yl::Fields& f) override;
   void OnDestroy() override;
