@@ -3,7 +3,11 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace yl {
 namespace {
@@ -100,6 +104,114 @@ std::string BaseName(const std::string& path) {
 }
 
 }  // namespace
+
+struct AudioClip::Pending {
+  std::mutex mu;
+  std::condition_variable done;
+  bool started = false;
+  std::unique_ptr<SndReader> reader;  // opened on the header, read to the end by the decode
+};
+
+// Clips waiting for their samples, and the threads that decode them in the order asked.
+struct DecodeQueue {
+  static DecodeQueue& Get() {
+    static DecodeQueue q;
+    return q;
+  }
+  ~DecodeQueue() { Resize(0); }
+
+  void Push(const std::shared_ptr<AudioClip>& clip) {
+    std::lock_guard lk(mu);
+    if (wanted == 0) return;  // decoded where first needed
+    if (threads.empty()) Start();
+    todo.push_back(clip);
+    more.notify_one();
+  }
+
+  void Resize(int n) {
+    std::vector<std::thread> old;
+    {
+      std::lock_guard lk(mu);
+      wanted = std::max(0, n);
+      stop = true;
+      old.swap(threads);
+      more.notify_all();
+    }
+    for (auto& t : old) t.join();
+    std::lock_guard lk(mu);
+    stop = false;
+    if (wanted == 0) todo.clear();  // each one decodes when it is needed
+    else if (!todo.empty()) Start();
+  }
+
+ private:
+  void Start() {
+    for (int i = 0; i < wanted; ++i) threads.emplace_back([this] { Work(); });
+  }
+  void Work() {
+    std::unique_lock lk(mu);
+    for (;;) {
+      more.wait(lk, [&] { return stop || !todo.empty(); });
+      if (stop) return;
+      std::weak_ptr<AudioClip> next = todo.front();
+      todo.pop_front();
+      lk.unlock();
+      if (auto c = next.lock()) c->Wait();  // a clip dropped meanwhile is not decoded at all
+      lk.lock();
+    }
+  }
+
+  std::mutex mu;
+  std::condition_variable more;
+  std::deque<std::weak_ptr<AudioClip>> todo;
+  std::vector<std::thread> threads;
+  int wanted = 2;
+  bool stop = false;
+};
+
+void AudioClip::SetDecodeWorkers(int n) { DecodeQueue::Get().Resize(n); }
+
+void AudioClip::Decode() const {
+  Pending& p = *pending_;
+  std::unique_lock lk(p.mu);
+  if (p.started) {
+    p.done.wait(lk, [&] { return ready_.load(std::memory_order_acquire); });
+    return;
+  }
+  p.started = true;
+  lk.unlock();
+  samples_.resize(size_t(Frames()) * channels_);
+  int64_t got = std::max<int64_t>(0, p.reader->Read(samples_.data(), Frames()));
+  samples_.resize(size_t(got) * channels_);
+  frames_.store(got, std::memory_order_release);
+  lk.lock();
+  p.reader.reset();
+  ready_.store(true, std::memory_order_release);
+  p.done.notify_all();
+}
+
+std::shared_ptr<AudioClip> AudioClip::LoadFileInBackground(const std::string& path, std::string* error) {
+  auto r = std::make_unique<SndReader>();
+  std::string why;
+  if (!r->OpenPath(path, &why)) {
+    if (error) *error = path + ": " + why;
+    return nullptr;
+  }
+  auto clip = std::make_shared<AudioClip>();
+  clip->name_ = BaseName(path);
+  clip->rate_ = r->Info().samplerate;
+  clip->channels_ = r->Info().channels;
+  clip->frames_ = r->Info().frames;
+  clip->pending_ = std::make_shared<Pending>();
+  clip->pending_->reader = std::move(r);
+  DecodeQueue::Get().Push(clip);
+  return clip;
+}
+
+size_t AudioClip::MemoryBytes() const {
+  if (streaming_) return bytes_ ? bytes_->size() : 0;
+  return size_t(std::max<int64_t>(0, Frames())) * size_t(std::max(0, channels_)) * sizeof(int16_t);
+}
 
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& path, bool streaming,
                                                std::string* error) {

@@ -2,6 +2,7 @@
 // Sound clips: fully decoded PCM for effects and voices, or a stream (decoded while it plays) for
 // music. Decoding goes through libsndfile, so WAV, Ogg Vorbis, FLAC and the other formats it
 // knows all work, from a file or from bytes handed over by an asset package.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +19,13 @@ class AudioClip {
                                              std::string* error = nullptr);
   static std::shared_ptr<AudioClip> LoadBytes(std::vector<uint8_t> bytes, std::string name,
                                               bool streaming = false, std::string* error = nullptr);
+  // A decoded clip whose samples are decoded on a worker thread: the header (rate, channels,
+  // length) is read here, so the clip can be placed and even played (on the silent clock) at
+  // once; whatever needs the samples waits for them. Null on failure, like LoadFile.
+  static std::shared_ptr<AudioClip> LoadFileInBackground(const std::string& path, std::string* error = nullptr);
+  // Worker threads for background decodes (default 2). With 0, a clip decodes where its samples
+  // are first needed.
+  static void SetDecodeWorkers(int n);
   // Interleaved 16-bit samples (the video's sound track arrives this way).
   static std::shared_ptr<AudioClip> FromPcm(std::string name, int sampleRate, int channels,
                                             std::vector<int16_t> samples);
@@ -25,22 +33,39 @@ class AudioClip {
   const std::string& Name() const { return name_; }
   int SampleRate() const { return rate_; }
   int Channels() const { return channels_; }
-  int64_t Frames() const { return frames_; }
+  int64_t Frames() const { return frames_.load(std::memory_order_acquire); }
   // Nominal length in seconds.
   double Length() const { return rate_ > 0 ? double(frames_) / rate_ : 0.0; }
   bool IsStreaming() const { return streaming_; }
-  // Decoded samples, interleaved; empty for a streaming clip.
-  const std::vector<int16_t>& Samples() const { return samples_; }
+  // Decoded samples, interleaved; empty for a streaming clip. Waits for a background decode.
+  const std::vector<int16_t>& Samples() const {
+    Wait();
+    return samples_;
+  }
+  // The samples are there (a background decode has finished, or there was none).
+  bool Ready() const { return !pending_ || ready_.load(std::memory_order_acquire); }
+  // Until Ready; decodes here when no worker has started on it yet.
+  void Wait() const {
+    if (!Ready()) Decode();
+  }
+  // Bytes the clip keeps in memory (its samples, or the encoded bytes of a stream).
+  size_t MemoryBytes() const;
   // A fresh decoder positioned at the start (streaming clips; also works for decoded ones).
   std::unique_ptr<ClipReader> OpenReader() const;
 
  private:
+  struct Pending;
+  friend struct DecodeQueue;
+  void Decode() const;
   std::string name_;
   int rate_ = 0;
   int channels_ = 0;
-  int64_t frames_ = 0;
+  // From the header, then what the decode read (the same for every file the game ships).
+  mutable std::atomic<int64_t> frames_{0};
   bool streaming_ = false;
-  std::vector<int16_t> samples_;
+  mutable std::vector<int16_t> samples_;
+  std::shared_ptr<Pending> pending_;  // a background decode, done or not
+  mutable std::atomic<bool> ready_{false};
   // Source of a streaming clip: the bytes, or else the file path.
   std::shared_ptr<const std::vector<uint8_t>> bytes_;
   std::string path_;
