@@ -1,11 +1,14 @@
 #include "engine/audio/AudioClip.h"
 
+#include "engine/core/Log.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -108,11 +111,13 @@ std::string BaseName(const std::string& path) {
 struct AudioClip::Pending {
   std::mutex mu;
   std::condition_variable done;
-  bool started = false;
-  std::unique_ptr<SndReader> reader;  // opened on the header, read to the end by the decode
+  std::string path;
+  bool opening = false, started = false;
+  std::unique_ptr<SndReader> reader;  // from the open to the end of the decode
 };
 
-// Clips waiting for their samples, and the threads that decode them in the order asked.
+// Clips waiting for their file, then for their samples, and the threads that read them in the
+// order asked: every waiting header before any decode, since a header is what a scene asks first.
 struct DecodeQueue {
   static DecodeQueue& Get() {
     static DecodeQueue q;
@@ -122,9 +127,9 @@ struct DecodeQueue {
 
   void Push(const std::shared_ptr<AudioClip>& clip) {
     std::lock_guard lk(mu);
-    if (wanted == 0) return;  // decoded where first needed
+    if (wanted == 0) return;  // read where first needed
     if (threads.empty()) Start();
-    todo.push_back(clip);
+    heads.push_back(clip);
     more.notify_one();
   }
 
@@ -140,8 +145,12 @@ struct DecodeQueue {
     for (auto& t : old) t.join();
     std::lock_guard lk(mu);
     stop = false;
-    if (wanted == 0) todo.clear();  // each one decodes when it is needed
-    else if (!todo.empty()) Start();
+    if (wanted == 0) {  // each one is read when it is needed
+      heads.clear();
+      decodes.clear();
+    } else if (!heads.empty() || !decodes.empty()) {
+      Start();
+    }
   }
 
  private:
@@ -151,19 +160,25 @@ struct DecodeQueue {
   void Work() {
     std::unique_lock lk(mu);
     for (;;) {
-      more.wait(lk, [&] { return stop || !todo.empty(); });
+      more.wait(lk, [&] { return stop || !heads.empty() || !decodes.empty(); });
       if (stop) return;
-      std::weak_ptr<AudioClip> next = todo.front();
-      todo.pop_front();
+      bool head = !heads.empty();
+      auto& from = head ? heads : decodes;
+      std::weak_ptr<AudioClip> next = from.front();
+      from.pop_front();
       lk.unlock();
-      if (auto c = next.lock()) c->Wait();  // a clip dropped meanwhile is not decoded at all
+      auto c = next.lock();  // a clip dropped meanwhile is not read at all
+      if (c && head) c->Opened();
+      else if (c) c->Wait();
+      c.reset();
       lk.lock();
+      if (head && !next.expired()) decodes.push_back(next);
     }
   }
 
   std::mutex mu;
   std::condition_variable more;
-  std::deque<std::weak_ptr<AudioClip>> todo;
+  std::deque<std::weak_ptr<AudioClip>> heads, decodes;
   std::vector<std::thread> threads;
   int wanted = 2;
   bool stop = false;
@@ -171,7 +186,32 @@ struct DecodeQueue {
 
 void AudioClip::SetDecodeWorkers(int n) { DecodeQueue::Get().Resize(n); }
 
+void AudioClip::Open() const {
+  Pending& p = *pending_;
+  std::unique_lock lk(p.mu);
+  if (p.opening) {
+    p.done.wait(lk, [&] { return opened_.load(std::memory_order_acquire); });
+    return;
+  }
+  p.opening = true;
+  lk.unlock();
+  auto r = std::make_unique<SndReader>();
+  std::string why;
+  bool ok = r->OpenPath(p.path, &why);
+  if (!ok) LogError("audio: cannot decode {}: {}", p.path, why);
+  lk.lock();
+  if (ok) {
+    rate_ = r->Info().samplerate;
+    channels_ = r->Info().channels;
+    frames_.store(r->Info().frames, std::memory_order_release);
+    p.reader = std::move(r);
+  }
+  opened_.store(true, std::memory_order_release);
+  p.done.notify_all();
+}
+
 void AudioClip::Decode() const {
+  Opened();
   Pending& p = *pending_;
   std::unique_lock lk(p.mu);
   if (p.started) {
@@ -180,10 +220,12 @@ void AudioClip::Decode() const {
   }
   p.started = true;
   lk.unlock();
-  samples_.resize(size_t(Frames()) * channels_);
-  int64_t got = std::max<int64_t>(0, p.reader->Read(samples_.data(), Frames()));
-  samples_.resize(size_t(got) * channels_);
-  frames_.store(got, std::memory_order_release);
+  if (p.reader) {
+    samples_.resize(size_t(Frames()) * channels_);
+    int64_t got = std::max<int64_t>(0, p.reader->Read(samples_.data(), Frames()));
+    samples_.resize(size_t(got) * channels_);
+    frames_.store(got, std::memory_order_release);
+  }
   lk.lock();
   p.reader.reset();
   ready_.store(true, std::memory_order_release);
@@ -191,26 +233,22 @@ void AudioClip::Decode() const {
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadFileInBackground(const std::string& path, std::string* error) {
-  auto r = std::make_unique<SndReader>();
-  std::string why;
-  if (!r->OpenPath(path, &why)) {
-    if (error) *error = path + ": " + why;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    if (error) *error = path + ": no such file";
     return nullptr;
   }
   auto clip = std::make_shared<AudioClip>();
   clip->name_ = BaseName(path);
-  clip->rate_ = r->Info().samplerate;
-  clip->channels_ = r->Info().channels;
-  clip->frames_ = r->Info().frames;
   clip->pending_ = std::make_shared<Pending>();
-  clip->pending_->reader = std::move(r);
+  clip->pending_->path = path;
   DecodeQueue::Get().Push(clip);
   return clip;
 }
 
 size_t AudioClip::MemoryBytes() const {
   if (streaming_) return bytes_ ? bytes_->size() : 0;
-  return size_t(std::max<int64_t>(0, Frames())) * size_t(std::max(0, channels_)) * sizeof(int16_t);
+  return Ready() ? samples_.size() * sizeof(int16_t) : 0;
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& path, bool streaming,

@@ -13,7 +13,7 @@ namespace {
 struct AudioState {
   std::unique_ptr<AudioSystem> mixer;
   Audio::Resolver resolver;
-  RecentCache<AudioClip> cache{Audio::kDefaultClipBudget};
+  RecentCache<AudioClip> cache{Audio::kDefaultClipBudget, [](const AudioClip& c) { return c.MemoryBytes(); }};
 };
 AudioState& State() {
   static AudioState s;
@@ -65,7 +65,7 @@ std::shared_ptr<AudioClip> Audio::LoadClip(const std::string& name, bool streami
       LogError("audio: no clip named \"{}\"", name);
     }
   }
-  if (clip) s.cache.Put(key, clip, clip->MemoryBytes());
+  if (clip) s.cache.Put(key, clip, 0);
   return clip;
 }
 

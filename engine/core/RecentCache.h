@@ -4,6 +4,7 @@
 // kept pass the budget. Going back to a scene just left then finds its assets instead of reading
 // them again, while memory stays bounded.
 #include <cstddef>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -16,7 +17,10 @@ namespace yl {
 template <class T>
 class RecentCache {
  public:
-  explicit RecentCache(size_t budgetBytes) : budget_(budgetBytes) {}
+  // `measure`, when given, tells an asset's bytes now (assets that fill in after they were put, like
+  // a clip still decoding); it is asked again whenever the budget is checked.
+  explicit RecentCache(size_t budgetBytes, std::function<size_t(const T&)> measure = {})
+      : budget_(budgetBytes), measure_(std::move(measure)) {}
 
   // Held somewhere or kept here; a hit counts as a use. Null when neither.
   std::shared_ptr<T> Find(const std::string& key) {
@@ -43,7 +47,7 @@ class RecentCache {
     return keys;
   }
 
-  // Adds (or replaces) `key`, as just used.
+  // Adds (or replaces) `key`, as just used (`bytes` is ignored when the cache measures).
   void Put(const std::string& key, std::shared_ptr<T> v, size_t bytes) {
     if (!v) return;
     auto& e = items_[key];
@@ -58,7 +62,10 @@ class RecentCache {
     Trim();
   }
   size_t Budget() const { return budget_; }
-  size_t KeptBytes() const { return keptBytes_; }
+  size_t KeptBytes() {
+    Measure();
+    return keptBytes_;
+  }
   size_t KeptCount() const { return kept_.size(); }
   // Lets go of everything kept; what others hold is still found.
   void DropKept() {
@@ -104,8 +111,14 @@ class RecentCache {
     kept_.erase(e.kept);
     e.isKept = false;
   }
+  void Measure() {
+    if (!measure_) return;
+    keptBytes_ = 0;
+    for (Kept& k : kept_) keptBytes_ += k.bytes = measure_(*k.item);
+  }
   // Oldest first, until the rest fits.
   void Trim() {
+    Measure();
     bool dropped = false;
     while (keptBytes_ > budget_ && !kept_.empty()) {
       Kept& last = kept_.back();
@@ -123,6 +136,7 @@ class RecentCache {
   }
 
   size_t budget_;
+  std::function<size_t(const T&)> measure_;
   size_t keptBytes_ = 0;
   std::list<Kept> kept_;
   Items items_;

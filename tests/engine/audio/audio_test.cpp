@@ -316,9 +316,9 @@ TEST_F(BackgroundDecode, PlayedBeforeItsSamplesExistItStillPlaysFromItsStart) {
   ASSERT_TRUE(sync && clip);
   EXPECT_FALSE(clip->Ready());
   EXPECT_EQ(clip->Name(), "late");
-  EXPECT_EQ(clip->Frames(), sync->Frames());
+  EXPECT_EQ(clip->Frames(), sync->Frames());  // the header, read where it was asked for
   EXPECT_EQ(clip->Channels(), 2);
-  EXPECT_EQ(clip->MemoryBytes(), sync->Samples().size() * sizeof(int16_t));
+  EXPECT_EQ(clip->MemoryBytes(), 0u);
 
   AudioSystem a(Virtual());
   auto s = a.CreateSource();
@@ -336,6 +336,7 @@ TEST_F(BackgroundDecode, PlayedBeforeItsSamplesExistItStillPlaysFromItsStart) {
   EXPECT_TRUE(clip->Ready());
   EXPECT_TRUE(std::equal(head.begin(), head.end(), sync->Samples().begin()));
   EXPECT_EQ(clip->Samples(), sync->Samples());
+  EXPECT_EQ(clip->MemoryBytes(), sync->Samples().size() * sizeof(int16_t));
   RunFor(a, 0.55);
   EXPECT_FALSE(s->IsPlaying());  // ended on game time, as a clip decoded up front does
 }
@@ -366,6 +367,16 @@ TEST_F(BackgroundDecode, WorkersDecodeEveryClipOnceAndWaitersGetTheSameSamples) 
   std::string err;
   EXPECT_FALSE(AudioClip::LoadFileInBackground((dir / "missing.wav").string(), &err));
   EXPECT_NE(err.find("missing.wav"), std::string::npos);
+  // A file that is not sound: an empty clip that ends at once, never a crash.
+  std::string junk = (dir / "junk.wav").string();
+  FILE* f = std::fopen(junk.c_str(), "wb");
+  std::fputs("not a sound", f);
+  std::fclose(f);
+  auto bad = AudioClip::LoadFileInBackground(junk);
+  ASSERT_TRUE(bad);
+  EXPECT_EQ(bad->Length(), 0.0);
+  EXPECT_TRUE(bad->Samples().empty());
+  EXPECT_FALSE(bad->OpenReader()->Read(nullptr, 0));
 }
 
 TEST_F(AudioDevice, ClipNotDecodedYetStartsFromItsBeginningOnTheDevice) {

@@ -135,7 +135,8 @@ TEST_F(AudioComponent, ClipsAreDecodedOnceAndKeptForTheNextVisitWithinTheBudget)
   EXPECT_EQ(again->clip().get(), first);
   Step(1);
   EXPECT_TRUE(again->isPlaying());
-  EXPECT_GT(Audio::KeptClipBytes(), 0u);
+  ASSERT_FALSE(again->clip()->Samples().empty());
+  EXPECT_GE(Audio::KeptClipBytes(), again->clip()->MemoryBytes());
 
   // With no room to keep it, the next visit decodes a fresh one, and it still plays.
   World::Get().Reset();
