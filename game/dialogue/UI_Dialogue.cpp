@@ -33,7 +33,7 @@ void UI_Dialogue::Init() {
   // A later login runs Init again: one registration, one listener.
   RegisterUpdate();
   if (!nextSub_)
-    if (auto* b = btnToNext.Get()) nextSub_ = b->onClick.Listen([this] { ToNextDubbing(); });
+    if (auto* b = btnToNext.Get()) nextSub_ = b->onClick.Listen([this] { TapToNext(); });
 }
 
 void UI_Dialogue::LoadTable(const std::string& text) {
@@ -190,6 +190,13 @@ void UI_Dialogue::UpdateRoleState(float deltaTime) {
       if (i >= list_DelayRole.size()) break;  // the talker started another line
     }
   }
+}
+
+void UI_Dialogue::TapToNext() {
+  // A line that has only just appeared (it started by itself, or the tap that opened the
+  // dialogue is still landing) is not left unseen by the same tap.
+  if (isDialoging && dialogTimer < kTapGuard) return;
+  ToNextDubbing();
 }
 
 void UI_Dialogue::ToNextDubbing() {

@@ -53,6 +53,9 @@ class UI_Dialogue : public UI_PanelBase, public IGameUpdateHandler, public yl::I
   void Init() override;
   void ShowDialogue(int dialogID);
   void ToNextDubbing();
+  // What a tap or Space does: ToNextDubbing, unless the line appeared less than kTapGuard ago.
+  void TapToNext();
+  static constexpr float kTapGuard = 0.3f;
   void AddTalker(const std::string& talkName, ITalkable* talkable);
   void RemoveTalker(const std::string& talkName);
   ITalkable* FindTalker(const std::string& talkName);

@@ -1,5 +1,9 @@
 #include "game/flow/GameStartPV.h"
 
+#include "game/ui/UGUIExtension.h"
+
+#include "engine/input/Input.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -75,6 +79,11 @@ void GameStartPV::Start() {
   if (yl::RawImage* img = screen.Get()) img->texture = film->texture();
   film->Play();
   StartRoutine(this, BuildButton());
+}
+
+void GameStartPV::Update() {
+  if (!isGUI || finished_ || !uiutil::IsDesktop()) return;
+  if (yl::Input::GetKeyDown(SDLK_ESCAPE) || yl::Input::GetKeyDown(SDLK_SPACE)) Skip();
 }
 
 void GameStartPV::OnDestroy() {

@@ -41,6 +41,8 @@ class GameStartPV : public yl::Component, public yl::IDriverQueryable {
   std::string SceneAfter() const;
 
   void Start() override;
+  // On desktop Esc or Space skips the film too, once its skip button is up.
+  void Update() override;
   void OnDestroy() override;
   void ReadSettings(yl::SettingsReader& r) override;
   bool DriverGet(const std::string& name, std::string& out) const override;

@@ -115,7 +115,12 @@ class DialoguePanel : public GameTest {
     HeroHold::Unbind(this);
     GameTest::TearDown();
   }
-  void Tap() { dlg->btnToNext->Press(); }
+  // A player's tap on a line that has been up for a moment; TapNow is one at this very frame.
+  void Tap() {
+    while (dlg->isDialoging && dlg->dialogTimer < UI_Dialogue::kTapGuard) Step();
+    TapNow();
+  }
+  void TapNow() { dlg->btnToNext->Press(); }
   UI_Dialogue* dlg = nullptr;
   UI_PlotReview* review = nullptr;
   TestTalker *qiu = nullptr, *liao = nullptr;
@@ -146,6 +151,28 @@ TEST_F(DialoguePanel, TapsWalkTheChainAndEveryLineEndsOnce) {
   Tap();  // the panel is closed: a stray tap does nothing
   EXPECT_EQ(resumes, 1);
   EXPECT_EQ(review->PlotCount(), 2);
+}
+
+// Taps that land just as a line appears (by itself, or as the dialogue opens) leave it on screen;
+// a later tap moves one line on, however many taps arrive in one frame.
+TEST_F(DialoguePanel, ATapAsALineAppearsDoesNotSkipIt) {
+  dlg->ShowDialogue(10102003);
+  TapNow();
+  EXPECT_EQ(dlg->CurrentItem()->ID, 10102003) << "the opening tap";
+  Step(20);
+  TapNow();
+  TapNow();
+  EXPECT_EQ(dlg->CurrentItem()->ID, 10102004) << "two taps in one frame: one line";
+  EXPECT_TRUE(dlg->IsActive());
+  // A line that ends by itself: a tap just after the next one appears is not spent on it.
+  dlg->ShowDialogue(10102003);
+  for (int i = 0; i < 600 && dlg->CurrentItem()->ID == 10102003; ++i) Step();
+  ASSERT_EQ(dlg->CurrentItem()->ID, 10102004);
+  Step(2);
+  TapNow();
+  EXPECT_EQ(dlg->CurrentItem()->ID, 10102004);
+  EXPECT_TRUE(dlg->IsActive());
+  EXPECT_EQ(resumes, 0);
 }
 
 TEST_F(DialoguePanel, ALineWithoutVoiceEndsByItselfAfterSixAndAHalfSeconds) {
@@ -278,8 +305,8 @@ TEST_F(Dubbing, EachDialogueStartsOncePerVisitFromItsAreaDropOrScript) {
   touch->OnPlayerTouchEvent.Invoke(yl::Collision2D{});
   ASSERT_TRUE(dlg->IsActive());
   EXPECT_EQ(dlg->CurrentItem()->ID, 10101001);
-  Tap();
   yl::Ref<TriggerEvent> gone(touch);
+  Tap();
   Step();
   EXPECT_FALSE(gone) << "isAutoDestoty destroys the area";
 
