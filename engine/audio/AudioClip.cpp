@@ -1,9 +1,16 @@
 #include "engine/audio/AudioClip.h"
 
+#include "engine/core/Log.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
 
 namespace yl {
 namespace {
@@ -100,6 +107,149 @@ std::string BaseName(const std::string& path) {
 }
 
 }  // namespace
+
+struct AudioClip::Pending {
+  std::mutex mu;
+  std::condition_variable done;
+  std::string path;
+  bool opening = false, started = false;
+  std::unique_ptr<SndReader> reader;  // from the open to the end of the decode
+};
+
+// Clips waiting for their file, then for their samples, and the threads that read them in the
+// order asked: every waiting header before any decode, since a header is what a scene asks first.
+struct DecodeQueue {
+  static DecodeQueue& Get() {
+    static DecodeQueue q;
+    return q;
+  }
+  ~DecodeQueue() { Resize(0); }
+
+  void Push(const std::shared_ptr<AudioClip>& clip) {
+    std::lock_guard lk(mu);
+    if (wanted == 0) return;  // read where first needed
+    if (threads.empty()) Start();
+    heads.push_back(clip);
+    more.notify_one();
+  }
+
+  void Resize(int n) {
+    std::vector<std::thread> old;
+    {
+      std::lock_guard lk(mu);
+      wanted = std::max(0, n);
+      stop = true;
+      old.swap(threads);
+      more.notify_all();
+    }
+    for (auto& t : old) t.join();
+    std::lock_guard lk(mu);
+    stop = false;
+    if (wanted == 0) {  // each one is read when it is needed
+      heads.clear();
+      decodes.clear();
+    } else if (!heads.empty() || !decodes.empty()) {
+      Start();
+    }
+  }
+
+ private:
+  void Start() {
+    for (int i = 0; i < wanted; ++i) threads.emplace_back([this] { Work(); });
+  }
+  void Work() {
+    std::unique_lock lk(mu);
+    for (;;) {
+      more.wait(lk, [&] { return stop || !heads.empty() || !decodes.empty(); });
+      if (stop) return;
+      bool head = !heads.empty();
+      auto& from = head ? heads : decodes;
+      std::weak_ptr<AudioClip> next = from.front();
+      from.pop_front();
+      lk.unlock();
+      auto c = next.lock();  // a clip dropped meanwhile is not read at all
+      if (c && head) c->Opened();
+      else if (c) c->Wait();
+      c.reset();
+      lk.lock();
+      if (head && !next.expired()) decodes.push_back(next);
+    }
+  }
+
+  std::mutex mu;
+  std::condition_variable more;
+  std::deque<std::weak_ptr<AudioClip>> heads, decodes;
+  std::vector<std::thread> threads;
+  int wanted = 2;
+  bool stop = false;
+};
+
+void AudioClip::SetDecodeWorkers(int n) { DecodeQueue::Get().Resize(n); }
+
+void AudioClip::Open() const {
+  Pending& p = *pending_;
+  std::unique_lock lk(p.mu);
+  if (p.opening) {
+    p.done.wait(lk, [&] { return opened_.load(std::memory_order_acquire); });
+    return;
+  }
+  p.opening = true;
+  lk.unlock();
+  auto r = std::make_unique<SndReader>();
+  std::string why;
+  bool ok = r->OpenPath(p.path, &why);
+  if (!ok) LogError("audio: cannot decode {}: {}", p.path, why);
+  lk.lock();
+  if (ok) {
+    rate_ = r->Info().samplerate;
+    channels_ = r->Info().channels;
+    frames_.store(r->Info().frames, std::memory_order_release);
+    p.reader = std::move(r);
+  }
+  opened_.store(true, std::memory_order_release);
+  p.done.notify_all();
+}
+
+void AudioClip::Decode() const {
+  Opened();
+  Pending& p = *pending_;
+  std::unique_lock lk(p.mu);
+  if (p.started) {
+    p.done.wait(lk, [&] { return ready_.load(std::memory_order_acquire); });
+    return;
+  }
+  p.started = true;
+  lk.unlock();
+  if (p.reader) {
+    samples_.resize(size_t(Frames()) * channels_);
+    int64_t got = std::max<int64_t>(0, p.reader->Read(samples_.data(), Frames()));
+    samples_.resize(size_t(got) * channels_);
+    frames_.store(got, std::memory_order_release);
+  }
+  lk.lock();
+  p.reader.reset();
+  ready_.store(true, std::memory_order_release);
+  p.done.notify_all();
+}
+
+std::shared_ptr<AudioClip> AudioClip::LoadFileInBackground(const std::string& path, std::string* error) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    if (error) *error = path + ": no such file";
+    return nullptr;
+  }
+  auto clip = std::make_shared<AudioClip>();
+  clip->name_ = BaseName(path);
+  clip->pending_ = std::make_shared<Pending>();
+  clip->pending_->path = path;
+  DecodeQueue::Get().Push(clip);
+  return clip;
+}
+
+size_t AudioClip::MemoryBytes() const {
+  if (streaming_) return bytes_ ? bytes_->size() : 0;
+  return Ready() ? samples_.size() * sizeof(int16_t) : 0;
+}
 
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& path, bool streaming,
                                                std::string* error) {

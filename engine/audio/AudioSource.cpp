@@ -1,11 +1,11 @@
 #include "engine/audio/AudioSource.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/RecentCache.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Time.h"
 
 #include <filesystem>
-#include <map>
 
 namespace yl {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 struct AudioState {
   std::unique_ptr<AudioSystem> mixer;
   Audio::Resolver resolver;
-  std::map<std::string, std::weak_ptr<AudioClip>> cache;
+  RecentCache<AudioClip> cache{Audio::kDefaultClipBudget, [](const AudioClip& c) { return c.MemoryBytes(); }};
 };
 AudioState& State() {
   static AudioState s;
@@ -36,7 +36,7 @@ AudioSystem& Audio::Mixer() {
 bool Audio::HasMixer() { return State().mixer != nullptr; }
 
 void Audio::Shutdown() {
-  State().cache.clear();
+  State().cache.Clear();
   State().mixer.reset();
 }
 
@@ -45,8 +45,10 @@ void Audio::SetClipResolver(Resolver r) { State().resolver = std::move(r); }
 std::shared_ptr<AudioClip> Audio::LoadClip(const std::string& name, bool streaming) {
   if (name.empty()) return nullptr;
   auto& s = State();
+  // Relative names are files of the data folder in use.
   std::string key = (streaming ? "s:" : "d:") + name;
-  if (auto c = s.cache[key].lock()) return c;
+  if (std::filesystem::path(name).is_relative()) key += "@" + Paths::streamingAssets;
+  if (auto c = s.cache.Find(key)) return c;
   std::shared_ptr<AudioClip> clip;
   if (s.resolver) clip = s.resolver(name, streaming);
   if (!clip) {
@@ -55,15 +57,21 @@ std::shared_ptr<AudioClip> Audio::LoadClip(const std::string& name, bool streami
     std::error_code ec;
     if (std::filesystem::is_regular_file(p, ec)) {
       std::string err;
-      clip = AudioClip::LoadFile(p.string(), streaming, &err);
+      // Effects decode beside the scene load; only what plays on a device waits for them.
+      clip = streaming ? AudioClip::LoadFile(p.string(), true, &err)
+                       : AudioClip::LoadFileInBackground(p.string(), &err);
       if (!clip) LogError("audio: cannot decode {}", err);
     } else {
       LogError("audio: no clip named \"{}\"", name);
     }
   }
-  if (clip) s.cache[key] = clip;
+  if (clip) s.cache.Put(key, clip, 0);
   return clip;
 }
+
+void Audio::SetClipBudget(size_t bytes) { State().cache.SetBudget(bytes); }
+size_t Audio::KeptClipBytes() { return State().cache.KeptBytes(); }
+void Audio::DropKeptClips() { State().cache.DropKept(); }
 
 // ---------------------------------------------------------------- system
 

@@ -23,11 +23,19 @@ class Audio {
   static void Shutdown();
 
   // Clips by name. The resolver (asset packages) is asked first; otherwise the name is a file,
-  // relative to the streaming assets unless absolute. Loaded clips are shared while in use.
+  // relative to the streaming assets unless absolute. Loaded clips are shared while in use, and
+  // the most recently used are kept within a budget after that, so a scene visited again finds
+  // them. Effects (not streamed) from files decode on a worker thread.
   using Resolver = std::function<std::shared_ptr<AudioClip>(const std::string& name, bool streaming)>;
   static void SetClipResolver(Resolver r);
   // Null, with a log line, when nothing has that name.
   static std::shared_ptr<AudioClip> LoadClip(const std::string& name, bool streaming = false);
+  // Bytes of clips kept for later (in use or not); the kept ones go oldest first past it.
+  static constexpr size_t kDefaultClipBudget = size_t(24) << 20;
+  static void SetClipBudget(size_t bytes);
+  static size_t KeptClipBytes();
+  // Lets go of every kept clip (those in use stay loaded).
+  static void DropKeptClips();
 };
 
 // Ticks the mixer once per frame with the frame's unscaled game time (sound does not slow down

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace yl;
@@ -281,4 +284,118 @@ TEST_F(AudioDevice, StreamedClipPlaysThroughToItsEnd) {
   EXPECT_FALSE(s->IsPlaying()) << "stream never ended";
   EXPECT_GT(last, 0.3);  // it really advanced through the buffers
   EXPECT_LE(last, 0.6);
+}
+
+// Effects decoded on worker threads: the header is there at once, the samples when asked for.
+class BackgroundDecode : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("yl_audio_bg_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    AudioClip::SetDecodeWorkers(2);
+    fs::remove_all(dir);
+  }
+  std::string Wav(const std::string& name, double seconds, int channels = 1) {
+    auto wav = SineWav(seconds, 22050, channels);
+    std::string path = (dir / name).string();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(wav.data(), 1, wav.size(), f);
+    std::fclose(f);
+    return path;
+  }
+  fs::path dir;
+};
+
+TEST_F(BackgroundDecode, PlayedBeforeItsSamplesExistItStillPlaysFromItsStart) {
+  AudioClip::SetDecodeWorkers(0);  // nothing decodes until the samples are asked for
+  std::string path = Wav("late.wav", 1.0, 2);
+  auto sync = AudioClip::LoadFile(path);
+  auto clip = AudioClip::LoadFileInBackground(path);
+  ASSERT_TRUE(sync && clip);
+  EXPECT_FALSE(clip->Ready());
+  EXPECT_EQ(clip->Name(), "late");
+  EXPECT_EQ(clip->Frames(), sync->Frames());  // the header, read where it was asked for
+  EXPECT_EQ(clip->Channels(), 2);
+  EXPECT_EQ(clip->MemoryBytes(), 0u);
+
+  AudioSystem a(Virtual());
+  auto s = a.CreateSource();
+  s->SetClip(clip);
+  s->Play();
+  RunFor(a, 0.5);
+  EXPECT_TRUE(s->IsPlaying());
+  EXPECT_NEAR(s->Time(), 0.5, 1e-6);
+  EXPECT_FALSE(clip->Ready());  // the silent clock needs no samples
+
+  auto r = clip->OpenReader();
+  ASSERT_TRUE(r);
+  std::vector<int16_t> head(256 * 2);
+  ASSERT_EQ(r->Read(head.data(), 256), 256);
+  EXPECT_TRUE(clip->Ready());
+  EXPECT_TRUE(std::equal(head.begin(), head.end(), sync->Samples().begin()));
+  EXPECT_EQ(clip->Samples(), sync->Samples());
+  EXPECT_EQ(clip->MemoryBytes(), sync->Samples().size() * sizeof(int16_t));
+  RunFor(a, 0.55);
+  EXPECT_FALSE(s->IsPlaying());  // ended on game time, as a clip decoded up front does
+}
+
+TEST_F(BackgroundDecode, WorkersDecodeEveryClipOnceAndWaitersGetTheSameSamples) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 6; ++i) paths.push_back(Wav("c" + std::to_string(i) + ".wav", 0.5 + 0.25 * i));
+  for (int workers : {1, 2, 3}) {
+    SCOPED_TRACE(workers);
+    AudioClip::SetDecodeWorkers(workers);
+    std::vector<std::shared_ptr<AudioClip>> clips;
+    for (auto& p : paths) clips.push_back(AudioClip::LoadFileInBackground(p));
+    // The main thread asks for the last one while the workers may be on it.
+    ASSERT_TRUE(clips.back());
+    EXPECT_EQ(clips.back()->Samples(), AudioClip::LoadFile(paths.back())->Samples());
+    for (size_t i = 0; i < clips.size(); ++i) {
+      auto start = std::chrono::steady_clock::now();
+      while (!clips[i]->Ready() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ASSERT_TRUE(clips[i]->Ready()) << paths[i];
+      EXPECT_EQ(clips[i]->Samples(), AudioClip::LoadFile(paths[i])->Samples()) << paths[i];
+    }
+  }
+  // Clips dropped before their turn, and a queue resized under them, leave nothing behind.
+  AudioClip::SetDecodeWorkers(1);
+  for (auto& p : paths) AudioClip::LoadFileInBackground(p);
+  AudioClip::SetDecodeWorkers(0);
+  std::string err;
+  EXPECT_FALSE(AudioClip::LoadFileInBackground((dir / "missing.wav").string(), &err));
+  EXPECT_NE(err.find("missing.wav"), std::string::npos);
+  // A file that is not sound: an empty clip that ends at once, never a crash.
+  std::string junk = (dir / "junk.wav").string();
+  FILE* f = std::fopen(junk.c_str(), "wb");
+  std::fputs("not a sound", f);
+  std::fclose(f);
+  auto bad = AudioClip::LoadFileInBackground(junk);
+  ASSERT_TRUE(bad);
+  EXPECT_EQ(bad->Length(), 0.0);
+  EXPECT_TRUE(bad->Samples().empty());
+  EXPECT_FALSE(bad->OpenReader()->Read(nullptr, 0));
+}
+
+TEST_F(AudioDevice, ClipNotDecodedYetStartsFromItsBeginningOnTheDevice) {
+  AudioClip::SetDecodeWorkers(0);
+  auto path = (fs::temp_directory_path() / ("yl_audio_dev_" + std::to_string(::getpid()) + ".wav")).string();
+  auto wav = SineWav(1.0);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(wav.data(), 1, wav.size(), f);
+  std::fclose(f);
+  auto clip = AudioClip::LoadFileInBackground(path);
+  ASSERT_TRUE(clip && !clip->Ready());
+  auto s = a->CreateSource();
+  s->SetClip(clip);
+  s->Play();
+  EXPECT_TRUE(clip->Ready());
+  ALint state = 0;
+  alGetSourcei(s->NativeSource(), AL_SOURCE_STATE, &state);
+  EXPECT_EQ(state, AL_PLAYING);
+  EXPECT_LT(s->Time(), 0.2);
+  AudioClip::SetDecodeWorkers(2);
+  fs::remove(path);
 }

@@ -119,3 +119,35 @@ TEST_F(AudioComponent, NoPlayOnAwakeAndBadSettingsAreReported) {
   bad->Play();  // nothing to play, nothing breaks
   EXPECT_FALSE(bad->isPlaying());
 }
+
+TEST_F(AudioComponent, ClipsAreDecodedOnceAndKeptForTheNextVisitWithinTheBudget) {
+  std::weak_ptr<AudioClip> held = Load(R"("clip": "tone.wav")")->clip();
+  const AudioClip* first = held.lock().get();
+  ASSERT_TRUE(first);
+  // Asked for again while in use, and from code: the same clip, not a second decode.
+  EXPECT_EQ(Audio::LoadClip("tone.wav").get(), first);
+  EXPECT_NE(Audio::LoadClip("tone.wav", true).get(), first) << "a stream is its own clip";
+
+  // The scene goes; coming back finds the clip kept.
+  World::Get().Reset();
+  auto* again = Load(R"("clip": "tone.wav")");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->clip().get(), first);
+  Step(1);
+  EXPECT_TRUE(again->isPlaying());
+  ASSERT_FALSE(again->clip()->Samples().empty());
+  EXPECT_GE(Audio::KeptClipBytes(), again->clip()->MemoryBytes());
+
+  // With no room to keep it, the next visit decodes a fresh one, and it still plays.
+  World::Get().Reset();
+  Audio::SetClipBudget(1000);
+  EXPECT_LE(Audio::KeptClipBytes(), 1000u);
+  EXPECT_TRUE(held.expired());
+  auto* fresh = Load(R"("clip": "tone.wav")");
+  ASSERT_TRUE(fresh && fresh->clip());
+  EXPECT_EQ(fresh->clip()->Samples().size(), size_t(2.0 * 22050));
+  Step(1);
+  EXPECT_TRUE(fresh->isPlaying());
+  Audio::SetClipBudget(Audio::kDefaultClipBudget);
+  EXPECT_TRUE(errors.empty());
+}
