@@ -9,6 +9,7 @@
 
 #include <cxxabi.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -208,7 +209,7 @@ std::mutex& VariablesMutex() {
 constexpr const char* kBuiltIns[] = {
     "down", "move",  "up",   "tap",  "longpress",  "drag",    "swipe",   "pinch",   "twotap", "scroll",
     "key",  "pad",   "wait", "expect", "allow",   "dump",    "screenshot", "load", "call",   "log",
-    "quit", "include", "macro", "end", "if",      "else",    "pointer"};
+    "quit", "include", "macro", "end", "if",      "else",    "pointer", "seed"};
 bool IsBuiltIn(const std::string& w) {
   for (const char* b : kBuiltIns)
     if (w == b) return true;
@@ -912,6 +913,15 @@ std::unique_ptr<DriverSystem::Action> DriverSystem::Make(const Line& l) {
         throw std::runtime_error("scene \"" + scene + "\" did not load");
     });
     return tl;
+  }
+  if (c == "seed") {
+    // What is drawn at random from here on (a chapter's layout) is the same in every run that
+    // reaches this line the same way.
+    Need(w, 2, "seed N");
+    uint32_t n = 0;
+    auto [end, ec] = std::from_chars(w[1].data(), w[1].data() + w[1].size(), n);
+    if (ec != std::errc() || end != w[1].data() + w[1].size()) throw ParseError("seed takes a whole number");
+    return std::make_unique<Instant>([n] { Random::Seed(n); });
   }
   if (c == "log" && w.size() == 2 && w[1] == "mark") {
     auto book = log_;

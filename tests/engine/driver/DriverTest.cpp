@@ -501,7 +501,7 @@ TEST_F(DriverTest, UnannouncedErrorLinesFailTheRun) {
 TEST_F(DriverTest, GameCommandsRunAtLoadOrInTurn) {
   static std::vector<std::string> seen;
   seen.clear();
-  DriverSystem::RegisterCommand("seed", {.usage = "seed FILE", .minArgs = 1, .maxArgs = 1, .setup = true,
+  DriverSystem::RegisterCommand("plant", {.usage = "plant FILE", .minArgs = 1, .maxArgs = 1, .setup = true,
                                          .run = [](const DriverCommandCall& c) {
                                            if (c.args[0] == "bad") throw std::runtime_error("no such seed");
                                            seen.push_back(c.File(0));
@@ -509,17 +509,17 @@ TEST_F(DriverTest, GameCommandsRunAtLoadOrInTurn) {
   DriverSystem::RegisterCommand("note", {.usage = "note TEXT", .minArgs = 1, .maxArgs = 1,
                                          .run = [](const DriverCommandCall& c) { seen.push_back(c.args[0]); }});
   EXPECT_FALSE(DriverSystem::RegisterCommand("tap", {}));
-  EXPECT_FALSE(DriverSystem::RegisterCommand("seed", {}));
+  EXPECT_FALSE(DriverSystem::RegisterCommand("plant", {}));
   DriverSystem* drv = Start();
   std::string err, main = (out / "main.drive").string();
-  ASSERT_TRUE(drv->Load("# first\nseed one.json\nnote hello\nquit\n", main, err)) << err;
+  ASSERT_TRUE(drv->Load("# first\nplant one.json\nnote hello\nquit\n", main, err)) << err;
   EXPECT_EQ(seen, std::vector<std::string>{(out / "one.json").string()});  // before any frame
   EXPECT_EQ(Run(), 0) << drv->FailureMessage();
   EXPECT_EQ(seen, (std::vector<std::string>{(out / "one.json").string(), "hello"}));
 
-  EXPECT_FALSE(drv->Load("seed bad\n", main, err));
+  EXPECT_FALSE(drv->Load("plant bad\n", main, err));
   EXPECT_NE(err.find("main.drive:1: no such seed"), std::string::npos) << err;
-  EXPECT_FALSE(drv->Load("note hi\nseed one.json\n", main, err));
+  EXPECT_FALSE(drv->Load("note hi\nplant one.json\n", main, err));
   EXPECT_NE(err.find("before the script's other commands"), std::string::npos) << err;
   EXPECT_FALSE(drv->Load("note\n", main, err));
   EXPECT_NE(err.find("usage: note TEXT"), std::string::npos) << err;
