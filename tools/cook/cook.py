@@ -21,6 +21,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tables  # noqa: E402
+import readings  # noqa: E402
 
 FONT_NOTO = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
 FONT_WENKAI = "/usr/share/fonts/truetype/lxgw-wenkai/LXGWWenKai-Regular.ttf"
@@ -150,10 +151,11 @@ def build_glyph(dst, text, font_path, font_index):
     img.save(dst, "PNG", optimize=True)
 
 
-def build_voice(dst, line_id, text):
+def build_voice(dst, line_id, text, variant="", pitch=45, speed=150):
     with tempfile.TemporaryDirectory() as td:
         wav = os.path.join(td, "v.wav")
-        run(["espeak-ng", "-v", VOICE, "-s", "150", "-p", "45", "-w", wav, "--", text],
+        voice = VOICE + ("+" + variant if variant else "")
+        run(["espeak-ng", "-v", voice, "-s", str(speed), "-p", str(pitch), "-w", wav, "--", text],
             f"voice of line {line_id}")
         run(["oggenc", "-Q", "-q", "3", "-o", dst, wav], f"voice of line {line_id}")
 
@@ -441,12 +443,24 @@ def plan_all(src, plan, pack_tool, cache_root):
     dub_entries = []
     _, p = plan.made(None, build_text, [t.dialogue_json], ".json", t.dialogue_json)
     dub_entries.append(("dialogdubing.json", p, None))
+    tdir = os.path.join(src, "tables")
+    chars = readings.unihan_readings()
+    chars.update({w["Name"]: readings.numbered(w["PY"]) for w in t.words if len(w["PY"].split()) == 1})
+    reader = readings.Reader(readings.load_lexicon(os.path.join(tdir, "readings.tsv")), chars)
+    voices = readings.load_voices(os.path.join(tdir, "voices.tsv"))
     for line in t.dialogue:
         text = tables.speakable(line["Content"])
         if not text:
             raise CookError(f"dialogue line {line['ID']}: nothing left to speak once markup is removed")
-        key, p = plan.made(None, build_voice, [str(line["ID"]), text, VOICE, tool_version("espeak-ng"),
-                                                tool_version("oggenc")], ".ogg", line["ID"], text)
+        bad = reader.unreadable(text)
+        if bad:
+            raise CookError(f"dialogue line {line['ID']}: no reading for {''.join(bad)} (add it to readings.tsv)")
+        text = reader.spoken(text)
+        role = line["RoleName"]
+        variant, pitch, speed = voices.get(role, voices.get(role.split("_")[0], readings.DEFAULT_VOICE))
+        key, p = plan.made(None, build_voice, [str(line["ID"]), text, VOICE, variant, str(pitch), str(speed),
+                                                tool_version("espeak-ng"), tool_version("oggenc")], ".ogg",
+                           line["ID"], text, variant, pitch, speed)
         dub_entries.append((f"{line['ID']}.ogg", p, key))
 
     tip_entries = []
