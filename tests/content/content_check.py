@@ -166,6 +166,39 @@ class Tables(unittest.TestCase):
                     self.assertIn(c, reach, f"{w['Name']} = {w['Comp3']}+{w['Comp4']}: nothing yields {c}")
         self.assertEqual(fuse(self.words, "囧", "月"), "明")
 
+    def test_every_clip_is_used_and_audible(self):
+        # A clip nothing names is dead weight; a near-silent one is a sound the player never hears.
+        import subprocess
+
+        names = []
+        for root in ("content/scenes", "content/templates", "content/timelines", "content/puppets", "game", "engine"):
+            for dirpath, _dirs, files in os.walk(os.path.join(SRC, root)):
+                for f in files:
+                    if f.endswith((".json", ".cpp", ".h", ".drive")):
+                        with open(os.path.join(dirpath, f), encoding="utf-8", errors="replace") as fh:
+                            names.append(fh.read())
+        text = "\n".join(names)
+        audio = os.path.join(DATA, "audio")
+        checked = 0
+        for dirpath, _dirs, files in os.walk(audio):
+            rel_dir = os.path.relpath(dirpath, DATA)
+            if rel_dir.startswith(os.path.join("audio", "words")):
+                continue  # a rare character's reading, found by the character's name
+            for f in sorted(files):
+                if not f.endswith(".ogg"):
+                    continue
+                rel = f"{rel_dir}/{f}".replace(os.sep, "/")
+                self.assertTrue(rel in text, f"{rel} is cooked but nothing plays it")
+                out = subprocess.run(["sox", os.path.join(dirpath, f), "-n", "stats"],
+                                     capture_output=True, text=True).stderr
+                m = re.search(r"Pk lev dB\s+(-?[\d.]+|-inf)", out)
+                self.assertIsNotNone(m, f"{rel}: {out[-200:]}")
+                peak = -120.0 if m.group(1) == "-inf" else float(m.group(1))
+                # quiet ambiences (wings, wind) sit near -34 dB; below -40 nobody hears it over the music
+                self.assertGreater(peak, -40.0, f"{rel}: peak {peak} dB, nearly silent")
+                checked += 1
+        self.assertTrue(checked, "no clips found")
+
     def test_dialogue_ids_chains_and_voices(self):
         keys = ["ID", "NextID", "RoleName", "Content", "RoleName1", "AnimaState1", "AnimaLoop1", "DelayTime1",
                 "DialogEndEvent1", "RoleName2", "AnimaState2", "AnimaLoop2", "DelayTime2", "DialogEndEvent2"]
