@@ -130,6 +130,75 @@ class Tables(unittest.TestCase):
                 self.assertEqual(fuse(self.words, w["Comp1"], w["Comp2"]), w["Name"],
                                  f"{w['Comp1']} + {w['Comp2']} gives another entry first")
 
+    def test_scene_characters_have_entries_and_readings(self):
+        # A character a scene gives or asks for without an entry would reach the strip blank.
+        lab = ("chars_lab", "sandbox", "ui_lab", "world_lab")
+        given = set()
+        for path in scene_files():
+            with open(path, encoding="utf-8") as f:
+                doc = json.load(f)
+            name = os.path.basename(path)
+            for key, v in walk_fields(doc):
+                if key in ("charStr", "dropStrs") and isinstance(v, str) and v:
+                    self.assertTrue(v in self.by_name, f"{name}: {key} {v!r} has no entry")
+                    if key == "charStr" and not name.startswith(lab):
+                        given.add(v)
+        tone = re.compile(r"^[a-zü]*[āáǎàēéěèīíǐìōóǒòūúǔùǖǘǚǜ][a-zü]*$")
+        for w in self.words:
+            self.assertRegex(w["PY"], tone, f"{w['Name']}: reading without a tone mark")
+            self.assertTrue(w["SY"].strip(), f"{w['Name']}: no explanation")
+        # Every second recipe can be made in play: both parts come from what the chapters give,
+        # split down or fused up.
+        reach, grew = set(given), True
+        while grew:
+            grew = False
+            for w in self.words:
+                parts = [(w["Comp1"], w["Comp2"])] + ([(w["Comp3"], w["Comp4"])] if w["IsCompose2"] else [])
+                if w["Name"] in reach and w["Comp1"] and not {w["Comp1"], w["Comp2"]} <= reach:
+                    reach |= {w["Comp1"], w["Comp2"]}
+                    grew = True
+                if w["Name"] not in reach and any(a in reach and b in reach for a, b in parts if a):
+                    reach.add(w["Name"])
+                    grew = True
+        for w in self.words:
+            if w["IsCompose2"]:
+                for c in (w["Comp3"], w["Comp4"]):
+                    self.assertIn(c, reach, f"{w['Name']} = {w['Comp3']}+{w['Comp4']}: nothing yields {c}")
+        self.assertEqual(fuse(self.words, "囧", "月"), "明")
+
+    def test_every_clip_is_used_and_audible(self):
+        # A clip nothing names is dead weight; a near-silent one is a sound the player never hears.
+        import subprocess
+
+        names = []
+        for root in ("content/scenes", "content/templates", "content/timelines", "content/puppets", "game", "engine"):
+            for dirpath, _dirs, files in os.walk(os.path.join(SRC, root)):
+                for f in files:
+                    if f.endswith((".json", ".cpp", ".h", ".drive")):
+                        with open(os.path.join(dirpath, f), encoding="utf-8", errors="replace") as fh:
+                            names.append(fh.read())
+        text = "\n".join(names)
+        audio = os.path.join(DATA, "audio")
+        checked = 0
+        for dirpath, _dirs, files in os.walk(audio):
+            rel_dir = os.path.relpath(dirpath, DATA)
+            if rel_dir.startswith(os.path.join("audio", "words")):
+                continue  # a rare character's reading, found by the character's name
+            for f in sorted(files):
+                if not f.endswith(".ogg"):
+                    continue
+                rel = f"{rel_dir}/{f}".replace(os.sep, "/")
+                self.assertTrue(rel in text, f"{rel} is cooked but nothing plays it")
+                out = subprocess.run(["sox", os.path.join(dirpath, f), "-n", "stats"],
+                                     capture_output=True, text=True).stderr
+                m = re.search(r"Pk lev dB\s+(-?[\d.]+|-inf)", out)
+                self.assertIsNotNone(m, f"{rel}: {out[-200:]}")
+                peak = -120.0 if m.group(1) == "-inf" else float(m.group(1))
+                # quiet ambiences (wings, wind) sit near -34 dB; below -40 nobody hears it over the music
+                self.assertGreater(peak, -40.0, f"{rel}: peak {peak} dB, nearly silent")
+                checked += 1
+        self.assertTrue(checked, "no clips found")
+
     def test_dialogue_ids_chains_and_voices(self):
         keys = ["ID", "NextID", "RoleName", "Content", "RoleName1", "AnimaState1", "AnimaLoop1", "DelayTime1",
                 "DialogEndEvent1", "RoleName2", "AnimaState2", "AnimaLoop2", "DelayTime2", "DialogEndEvent2"]

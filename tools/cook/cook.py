@@ -21,6 +21,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tables  # noqa: E402
+import readings  # noqa: E402
+import score  # noqa: E402
 
 FONT_NOTO = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
 FONT_WENKAI = "/usr/share/fonts/truetype/lxgw-wenkai/LXGWWenKai-Regular.ttf"
@@ -150,31 +152,18 @@ def build_glyph(dst, text, font_path, font_index):
     img.save(dst, "PNG", optimize=True)
 
 
-def build_voice(dst, line_id, text):
+def build_voice(dst, line_id, text, variant="", pitch=45, speed=150):
     with tempfile.TemporaryDirectory() as td:
         wav = os.path.join(td, "v.wav")
-        run(["espeak-ng", "-v", VOICE, "-s", "150", "-p", "45", "-w", wav, "--", text],
+        voice = VOICE + ("+" + variant if variant else "")
+        run(["espeak-ng", "-v", voice, "-s", str(speed), "-p", str(pitch), "-w", wav, "--", text],
             f"voice of line {line_id}")
         run(["oggenc", "-Q", "-q", "3", "-o", dst, wav], f"voice of line {line_id}")
 
 
-_TONES = {c: (base, n) for base, marks in (("a", "āáǎà"), ("e", "ēéěè"), ("i", "īíǐì"), ("o", "ōóǒò"),
-                                             ("u", "ūúǔù"), ("ü", "ǖǘǚǜ"))
-          for n, c in enumerate(marks, 1)}
-
-
 def numbered_pinyin(py):
     """ "fú" -> "fu2", "lǜ" -> "lv4": the reading as the pinyin voice takes it (neutral tone 5)."""
-    out = []
-    for syl in re.findall(r"[^\s,，/、;；]+", py):
-        tone, plain = 5, ""
-        for ch in syl:
-            if ch in _TONES:
-                base, tone = _TONES[ch]
-                ch = base
-            plain += ch
-        out.append(plain.replace("ü", "v") + str(tone))
-    return " ".join(out)
+    return " ".join(readings.numbered(syl) for syl in re.findall(r"[^\s,，/、;；]+", py))
 
 
 def build_reading(dst, name, py):
@@ -242,6 +231,18 @@ def build_sound(dst, recipe):
         run(["oggenc", "-Q", "-q", "4", "-o", dst, wav], recipe)
 
 
+def build_music(dst, path):
+    with tempfile.TemporaryDirectory() as td:
+        wav = os.path.join(td, "m.wav")
+        try:
+            seconds, rms, peak = score.render(wav, path)
+        except score.ScoreError as e:
+            raise CookError(str(e))
+        print(f"cook: music {os.path.basename(path)}: {seconds:.1f} s, {rms:.1f} dB RMS, peak {peak:.1f} dB",
+              file=sys.stderr)
+        run(["oggenc", "-Q", "-q", "4", "-o", dst, wav], path)
+
+
 def build_film(dst, film_path, recipe):
     fps = int(recipe.get("fps", 25))
     W, H = recipe.get("size", [1280, 720])
@@ -257,11 +258,17 @@ def build_film(dst, film_path, recipe):
             secs = float(slide["seconds"])
             durations.append(secs)
             z0, z1 = slide.get("zoom", [1.0, 1.0])
+            # Where the view looks, as fractions of the room the zoom leaves (0.5 0.5 the middle).
+            (px0, py0), (px1, py1) = slide.get("pan", [[0.5, 0.5], [0.5, 0.5]])
             frames = max(1, int(round(secs * fps)))
             inputs += ["-loop", "1", "-framerate", str(fps), "-t", f"{secs:.3f}", "-i", png]
-            zexpr = f"{z0}+({z1}-{z0})*on/{frames}"
+            # eased, so a move starts and settles gently
+            t = f"(0.5-0.5*cos(PI*on/{frames}))"
+            zexpr = f"{z0}+({z1}-{z0})*{t}"
+            xexpr = f"(iw-iw/zoom)*({px0}+({px1}-{px0})*{t})"
+            yexpr = f"(ih-ih/zoom)*({py0}+({py1}-{py0})*{t})"
             filters.append(
-                f"[{i}:v]zoompan=z='{zexpr}':x='iw/2-(iw/zoom/2)':y='ih/2-(ih/zoom/2)':d=1:"
+                f"[{i}:v]zoompan=z='{zexpr}':x='{xexpr}':y='{yexpr}':d=1:"
                 f"s={W}x{H}:fps={fps},format=yuv420p,setsar=1[v{i}]")
         last = "v0"
         offset = 0.0
@@ -275,7 +282,8 @@ def build_film(dst, film_path, recipe):
         audio_args = []
         if recipe.get("audio"):
             ogg = os.path.join(td, "a.ogg")
-            build_sound(ogg, os.path.join(base, recipe["audio"]))
+            audio = os.path.join(base, recipe["audio"])
+            (build_music if audio.endswith(".score") else build_sound)(ogg, audio)
             inputs += ["-i", ogg]
             n = len(durations)
             filters.append(f"[{n}:a]atrim=0:{total:.3f},afade=t=out:st={max(0.0, total - 1.0):.3f}:d=1[aout]")
@@ -441,12 +449,24 @@ def plan_all(src, plan, pack_tool, cache_root):
     dub_entries = []
     _, p = plan.made(None, build_text, [t.dialogue_json], ".json", t.dialogue_json)
     dub_entries.append(("dialogdubing.json", p, None))
+    tdir = os.path.join(src, "tables")
+    chars = readings.unihan_readings()
+    chars.update({w["Name"]: readings.numbered(w["PY"]) for w in t.words if len(w["PY"].split()) == 1})
+    reader = readings.Reader(readings.load_lexicon(os.path.join(tdir, "readings.tsv")), chars)
+    voices = readings.load_voices(os.path.join(tdir, "voices.tsv"))
     for line in t.dialogue:
         text = tables.speakable(line["Content"])
         if not text:
             raise CookError(f"dialogue line {line['ID']}: nothing left to speak once markup is removed")
-        key, p = plan.made(None, build_voice, [str(line["ID"]), text, VOICE, tool_version("espeak-ng"),
-                                                tool_version("oggenc")], ".ogg", line["ID"], text)
+        bad = reader.unreadable(text)
+        if bad:
+            raise CookError(f"dialogue line {line['ID']}: no reading for {''.join(bad)} (add it to readings.tsv)")
+        text = reader.spoken(text)
+        role = line["RoleName"]
+        variant, pitch, speed = voices.get(role, voices.get(role.split("_")[0], readings.DEFAULT_VOICE))
+        key, p = plan.made(None, build_voice, [str(line["ID"]), text, VOICE, variant, str(pitch), str(speed),
+                                                tool_version("espeak-ng"), tool_version("oggenc")], ".ogg",
+                           line["ID"], text, variant, pitch, speed)
         dub_entries.append((f"{line['ID']}.ogg", p, key))
 
     tip_entries = []
@@ -489,10 +509,18 @@ def plan_all(src, plan, pack_tool, cache_root):
 
     # Sounds and music: recipes generated with sox, authored clips copied.
     aroot = os.path.join(src, "audio")
-    for f in walk(aroot, [".sox", ".ogg"]):
+    for f in walk(aroot, [".sox", ".ogg", ".score"]):
         rel = os.path.relpath(f, src)
         if f.endswith(".ogg"):
             plan.copy(rel, f)
+            continue
+        if f.endswith(".score"):
+            try:
+                score.parse(f)
+            except score.ScoreError as e:
+                raise CookError(str(e))
+            plan.made(rel[:-6] + ".ogg", build_music, [file_hash(f), file_hash(score.__file__), tool_version("sox"),
+                                                       tool_version("oggenc")], ".ogg", f)
             continue
         parse_recipe(f)  # fail here, in the main process, with the file's name
         plan.made(rel[:-4] + ".ogg", build_sound, [file_hash(f), tool_version("sox"), tool_version("oggenc")],
@@ -556,8 +584,21 @@ def load_film(path):
         p = os.path.join(base, recipe["audio"])
         if not os.path.exists(p):
             raise CookError(f"{path}: no audio recipe {p}")
-        parse_recipe(p)
+        if p.endswith(".score"):
+            try:
+                score.parse(p)
+            except score.ScoreError as e:
+                raise CookError(str(e))
+            deps.append(score.__file__)
+        else:
+            parse_recipe(p)
         deps.append(p)
+    for i, s in enumerate(slides):
+        pan = s.get("pan", [[0.5, 0.5], [0.5, 0.5]])
+        if not (isinstance(pan, list) and len(pan) == 2 and
+                all(isinstance(q, list) and len(q) == 2 and all(isinstance(v, (int, float)) and 0 <= v <= 1
+                                                                 for v in q) for q in pan)):
+            raise CookError(f"{path}: slide {i + 1}: 'pan' is [[x, y], [x, y]] with fractions 0-1")
     return recipe, deps
 
 
