@@ -1,6 +1,7 @@
 #include "engine/core/Files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -15,16 +16,83 @@ namespace yl::Files {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> ReadText(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return std::nullopt;
-  std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) return std::nullopt;
+namespace {
+
+std::string Reason(const std::string& path, const std::string& why) { return path + ": " + why; }
+
+// Opens without blocking (a FIFO with no writer would otherwise hang us) and accepts only a
+// regular file. Returns the descriptor and its size, or -1 with the reason.
+int OpenRegular(const std::string& path, size_t maxBytes, size_t* size, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = Reason(path, why);
+    return -1;
+  };
+  if (path.empty()) return fail("no file name");
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return fail(std::strerror(errno));
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) {
+    int e = errno;
+    ::close(fd);
+    return fail(std::strerror(e));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is not a regular file");
+  }
+  if (uint64_t(st.st_size) > maxBytes) {
+    ::close(fd);
+    return fail("file of " + std::to_string(st.st_size) + " bytes is larger than the limit of " +
+                std::to_string(maxBytes));
+  }
+  // Regular files never block; clear the flag so reads behave normally.
+  int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  *size = size_t(st.st_size);
+  return fd;
+}
+
+}  // namespace
+
+bool IsReadableFile(const std::string& path, std::string* error, size_t maxBytes) {
+  size_t size = 0;
+  int fd = OpenRegular(path, maxBytes, &size, error);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+std::optional<std::string> ReadText(const std::string& path, std::string* error, size_t maxBytes) {
+  size_t size = 0;
+  int fd = OpenRegular(path, maxBytes, &size, error);
+  if (fd < 0) return std::nullopt;
+  std::string s;
+  s.reserve(size);
+  char buf[65536];
+  for (;;) {
+    ssize_t r = ::read(fd, buf, sizeof buf);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      ::close(fd);
+      if (error) *error = Reason(path, std::strerror(e));
+      return std::nullopt;
+    }
+    if (r == 0) break;
+    // The file may grow while we read it; the limit holds all the same.
+    if (s.size() + size_t(r) > maxBytes) {
+      ::close(fd);
+      if (error) *error = Reason(path, "file is larger than the limit of " + std::to_string(maxBytes));
+      return std::nullopt;
+    }
+    s.append(buf, size_t(r));
+  }
+  ::close(fd);
   return s;
 }
 
-std::optional<std::vector<unsigned char>> ReadBytes(const std::string& path) {
-  auto s = ReadText(path);
+std::optional<std::vector<unsigned char>> ReadBytes(const std::string& path, std::string* error, size_t maxBytes) {
+  auto s = ReadText(path, error, maxBytes);
   if (!s) return std::nullopt;
   return std::vector<unsigned char>(s->begin(), s->end());
 }

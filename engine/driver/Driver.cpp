@@ -1142,8 +1142,9 @@ struct DriverSystem::Parser {
       std::string path = w[1];
       if (!std::filesystem::path(path).is_absolute() && !FolderOf(r.file).empty())
         path = (std::filesystem::path(FolderOf(r.file)) / path).lexically_normal().string();
-      auto text = Files::ReadText(path);
-      if (!text) throw ParseError("cannot read " + path);
+      std::string why;
+      auto text = Files::ReadText(path, &why);
+      if (!text) throw ParseError("cannot read " + why);
       File(*text, path, c);
       return i;
     }
@@ -1257,9 +1258,10 @@ void DriverSystem::Init() {
   if (file == "-") {
     text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
   } else {
-    auto t = Files::ReadText(file);
+    std::string why;
+    auto t = Files::ReadText(file, &why);
     if (!t) {
-      LogError("drive: cannot read {}", file);
+      LogError("drive: cannot read {}", why);
       Engine::Get().Quit(2);
       return;
     }

@@ -4,10 +4,11 @@
 #include <SDL_image.h>
 #include <curl/curl.h>
 
+#include "engine/core/Files.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 
 namespace yl {
 namespace {
@@ -200,8 +201,9 @@ void WebClient::ReadLocal(WebRequest& r) {
     r.Finish(404, "file not found: " + path);
     return;
   }
-  if (fs::is_directory(path, ec)) {
-    r.Finish(403, "not a file: " + path);
+  std::string why;
+  if (!Files::IsReadableFile(path, &why, SIZE_MAX)) {
+    r.Finish(403, "cannot read file " + why);
     return;
   }
   auto size = fs::file_size(path, ec);
@@ -209,12 +211,12 @@ void WebClient::ReadLocal(WebRequest& r) {
     r.Finish(200, TooLarge(r.limit_));
     return;
   }
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    r.Finish(403, "cannot read file: " + path);
+  auto bytes = Files::ReadBytes(path, &why, r.limit_);
+  if (!bytes) {
+    r.Finish(403, "cannot read file " + why);
     return;
   }
-  r.body_.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  r.body_ = std::move(*bytes);
   r.Finish(200, {});
 }
 

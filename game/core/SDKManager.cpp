@@ -80,9 +80,10 @@ void SDKManager::CopyToCloudFolder(const std::string& filePath, const std::strin
     LLog::LogError("[OVRAKSDK] 上传存档失败, 文件名无效: " + name);
     return;
   }
-  auto bytes = yl::Files::ReadText(filePath);
+  std::string why;
+  auto bytes = yl::Files::ReadText(filePath, &why);
   if (!bytes) {
-    LLog::LogError("[OVRAKSDK] 上传存档失败, 无法读取: " + filePath);
+    LLog::LogError("[OVRAKSDK] 上传存档失败, 无法读取: " + why);
     return;
   }
   std::string to = CloudFolder() + "/" + name;

@@ -30,9 +30,10 @@ const char* const kRecordKeys[] = {"unlockStage", "playingStage", "memory", "lis
 
 bool GameDataManager::SetStartSave(const std::string& file, std::string& error) {
   PendingStartSave().reset();
-  auto text = yl::Files::ReadText(file);
+  std::string why;
+  auto text = yl::Files::ReadText(file, &why);
   if (!text) {
-    error = "cannot read the start save " + file;
+    error = "cannot read the start save " + why;
     return false;
   }
   try {
@@ -106,8 +107,9 @@ bool GameDataManager::LoadData() {
   if (!dataPath_.empty() && HasStartSave()) WriteStartSave();
   if (dataPath_.empty() || !yl::Files::Exists(dataPath_)) return false;
   try {
-    auto bytes = yl::Files::ReadBytes(dataPath_);
-    if (!bytes) throw std::runtime_error("无法读取 " + dataPath_);
+    std::string why;
+    auto bytes = yl::Files::ReadBytes(dataPath_, &why);
+    if (!bytes) throw std::runtime_error("无法读取 " + why);
     GameData = SaveCodec::Decode(*bytes, gameDataEncryptKey, gameDataEncryptIV);
   } catch (const std::exception& e) {
     std::string aside = yl::MoveAside(dataPath_, ".corrupt-" + yl::LocalTimeStamp());
