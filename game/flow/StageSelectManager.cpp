@@ -171,13 +171,7 @@ void StageSelectManager::OpenHandbook() {
 }
 
 void StageSelectManager::AskQuit() {
-  auto* dw = DialogWindow::Ins();
-  if (!dw) return;
-  if (auto* w = dw->ShowDialog2(quitQuestion, quitCancel, quitConfirm))
-    w->SetBtnRightAction([] {
-      if (auto* gm = GameManager::Ins()) gm->QuitGame();
-      else yl::Engine::Get().Quit();
-    });
+  if (auto* dw = DialogWindow::Ins()) dw->AskQuit(quitQuestion, quitCancel, quitConfirm);
 }
 
 void StageSelectManager::ReadSettings(yl::SettingsReader& r) {

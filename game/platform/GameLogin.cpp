@@ -1,5 +1,7 @@
 #include "game/platform/GameLogin.h"
 
+#include "game/ui/DialogWindow.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -157,7 +159,11 @@ void GameLogin::Start() {
   if (btn_AgeClose) subs_.push_back(btn_AgeClose->onClick.Listen([this] { ShowAgePanel(false); }));
   if (btn_Start) subs_.push_back(btn_Start->onClick.Listen([this] { StartGame(); }));
   if (btn_PCStart) subs_.push_back(btn_PCStart->onClick.Listen([this] { StartGame(); }));
-  if (btn_PCQuit) subs_.push_back(btn_PCQuit->onClick.Listen([] { Quit(); }));
+  if (btn_PCQuit)
+    subs_.push_back(btn_PCQuit->onClick.Listen([] {
+      if (auto* dw = DialogWindow::Ins()) dw->AskQuit();
+      else Quit();
+    }));
   if (btn_PCSetting)
     subs_.push_back(btn_PCSetting->onClick.Listen([] {
       if (UI_Manager* ui = UI_Manager::Current()) ui->Button_volume_OnClick();

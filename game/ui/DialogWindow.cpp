@@ -5,6 +5,7 @@
 #include "engine/core/Registry.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/GameManager.h"
 #include "game/ui/UGUIExtension.h"
 
 // ---- window base ----
@@ -216,6 +217,20 @@ DialogWindowPanel1* DialogWindow::ShowDialog1(const std::string& info, const std
   w->IsAutoHide = isAutoHide;
   w->Show()->SetDataText(info + extraInfo, centerBtnStr);
   list_DialogGos.emplace_back(w);
+  return w;
+}
+
+DialogWindowPanel2* DialogWindow::AskQuit(const std::string& question, const std::string& cancel,
+                                          const std::string& confirm) {
+  // Asked once: a second press while the question is up does not stack another.
+  if (auto* up = asking_.Get(); up && up->gameObject()->activeInHierarchy()) return up;
+  auto* w = ShowDialog2(question, cancel, confirm);
+  if (!w) return nullptr;
+  asking_ = yl::Ref<DialogWindowPanel2>(w);
+  w->SetBtnRightAction([] {
+    if (auto* gm = GameManager::Ins()) gm->QuitGame();
+    else yl::Engine::Get().Quit();
+  });
   return w;
 }
 

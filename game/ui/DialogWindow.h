@@ -86,6 +86,10 @@ class DialogWindow : public MonoSingleton<DialogWindow> {
   DialogWindowPanel2* ShowDialog2(const std::string& info, const std::string& leftBtnStr = "取消",
                                   const std::string& rightBtnStr = "确定", const std::string& extraInfo = "",
                                   bool isAutoHide = true, bool isImmediade = false);
+  // "Quit the game?" with its two answers; the right one quits (through the game manager when
+  // there is one). Every way out of the game asks this once.
+  DialogWindowPanel2* AskQuit(const std::string& question = "确定退出游戏吗?", const std::string& cancel = "取消",
+                              const std::string& confirm = "确定");
   void Dispose();
   void ShowBlurBg(bool isShow);
   void SetToggleState(bool isShow, std::function<void(bool)> OnToggleChange = nullptr);
@@ -103,4 +107,5 @@ class DialogWindow : public MonoSingleton<DialogWindow> {
   yl::Subscription toggleSub_;
   // Each open window's hide, held until the window has gone.
   std::vector<std::pair<yl::Ref<DialogWindowPanelBase>, yl::Subscription>> windowSubs_;
+  yl::Ref<DialogWindowPanel2> asking_;  // the quit question while it is up
 };

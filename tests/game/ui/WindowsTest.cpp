@@ -144,3 +144,25 @@ TEST_F(ButtonTest, CoolDownSwallowsTheSecondTapOfADoubleTap) {
 }
 
 }  // namespace
+
+// Every way out of the game asks once: pressing quit again while the question is up adds no
+// second window, and "cancel" leaves the game running.
+TEST_F(WindowTest, TheQuitQuestionIsAskedOnceAndCancelKeepsPlaying) {
+  auto* q = dw->AskQuit();
+  ASSERT_TRUE(q);
+  EXPECT_EQ(q->textInfo->text(), "确定退出游戏吗?");
+  Step(20);
+  EXPECT_EQ(dw->AskQuit(), q);
+  EXPECT_EQ(dw->OpenCount(), 1);
+  q->btnLeft->Press();
+  Step(20);
+  EXPECT_EQ(dw->OpenCount(), 0);
+  EXPECT_FALSE(yl::Engine::Get().QuitRequested());
+  // Gone, it is asked afresh.
+  auto* again = dw->AskQuit();
+  ASSERT_TRUE(again);
+  Step(20);
+  again->btnRight->Press();
+  Step(2);
+  EXPECT_TRUE(yl::Engine::Get().QuitRequested());
+}
