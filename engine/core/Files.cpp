@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -106,7 +107,7 @@ bool WriteAtomic(const std::string& path, const void* data, size_t size, std::st
   std::error_code ec;
   if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
   static thread_local std::mt19937 rng(std::random_device{}());
-  std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(rng());
+  std::string tmp = path + kTempMarker + std::to_string(::getpid()) + "_" + std::to_string(rng());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return fail("open");
   const char* b = static_cast<const char*>(data);
@@ -132,18 +133,7 @@ bool WriteAtomic(const std::string& path, const void* data, size_t size, std::st
     ::unlink(tmp.c_str());
     return fail("rename");
   }
-  // A crash mid-write leaves a temporary file behind; sweep those whose writer is gone.
-  {
-    std::string prefix = p.filename().string() + ".tmp";
-    fs::path dirp = p.has_parent_path() ? p.parent_path() : fs::path(".");
-    for (auto& entry : fs::directory_iterator(dirp, ec)) {
-      std::string n = entry.path().filename().string();
-      if (n.rfind(prefix, 0) != 0) continue;
-      long pid = std::strtol(n.c_str() + prefix.size(), nullptr, 10);
-      if (pid > 0 && pid != long(::getpid()) && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-        fs::remove(entry.path(), ec);
-    }
-  }
+  SweepTemporaries(path);
   // Make the rename itself durable.
   std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -152,6 +142,37 @@ bool WriteAtomic(const std::string& path, const void* data, size_t size, std::st
     ::close(dfd);
   }
   return true;
+}
+
+bool IsTemporaryOf(const std::string& name, const std::string& target, long* pid) {
+  std::string prefix = target + kTempMarker;
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+  // Exactly "<target>.tmp<pid>_<number>": a user file that only starts like one is not ours.
+  size_t i = prefix.size(), digits = 0;
+  long value = 0;
+  for (; i < name.size() && std::isdigit(static_cast<unsigned char>(name[i])) && digits < 10; ++i, ++digits)
+    value = value * 10 + (name[i] - '0');
+  if (digits == 0 || i >= name.size() || name[i] != '_') return false;
+  size_t rest = ++i;
+  for (; i < name.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+  if (i == rest) return false;
+  if (pid) *pid = value;
+  return true;
+}
+
+void SweepTemporaries(const std::string& path) {
+  fs::path p(path);
+  std::string target = p.filename().string();
+  fs::path dirp = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  std::error_code ec;
+  for (auto& entry : fs::directory_iterator(dirp, ec)) {
+    long pid = 0;
+    if (!IsTemporaryOf(entry.path().filename().string(), target, &pid)) continue;
+    if (pid > 0 && pid != long(::getpid()) && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH &&
+        entry.is_regular_file(ec))
+      fs::remove(entry.path(), ec);
+  }
 }
 
 bool Exists(const std::string& path) {

@@ -24,6 +24,13 @@ bool WriteAtomic(const std::string& path, const void* data, size_t size, std::st
 inline bool WriteAtomic(const std::string& path, const std::string& s, std::string* error = nullptr) {
   return WriteAtomic(path, s.data(), s.size(), error);
 }
+// Temporary files are "<target>.tmp<pid>_<n>"; names handed in from outside (user ids) must not
+// hold the marker.
+inline constexpr const char* kTempMarker = ".tmp";
+bool IsTemporaryOf(const std::string& name, const std::string& target, long* pid = nullptr);
+// Removes the temporaries of `path` whose writer is gone (WriteAtomic does it after each write;
+// call it at start for files that are read before they are written).
+void SweepTemporaries(const std::string& path);
 bool Exists(const std::string& path);
 bool MakeDirs(const std::string& path);
 bool Remove(const std::string& path);

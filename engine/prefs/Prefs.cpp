@@ -118,6 +118,7 @@ void Prefs::Open(const std::string& folder) {
     s.opened = true;
   }
   if (!Files::MakeDirs(folder)) LogError("Prefs: cannot create folder {}", folder);
+  Files::SweepTemporaries(path);
   if (!Files::Exists(path)) return;
   std::string err;
   auto text = Files::ReadText(path, &err);

@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Files.h"
 #include "engine/core/Registry.h"
+#include "engine/web/WebRequest.h"
 #include "game/core/DeviceUtility.h"
 #include "game/core/GameManager.h"
 #include "game/core/LLog.h"
@@ -14,7 +15,7 @@ YL_REGISTER_COMPONENT(SDKManager);
 std::optional<OVRAKGameConfig> OVRAKGameConfig::FromJson(const std::string& text) {
   auto j = nlohmann::json::parse(text, nullptr, false);
   if (!j.is_object()) {
-    LLog::LogError("OVRAKGameConfig 格式错误: " + text.substr(0, 200));
+    LLog::LogError("OVRAKGameConfig 格式错误: " + yl::ForLog(text));
     return std::nullopt;
   }
   OVRAKGameConfig c;
