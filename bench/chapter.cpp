@@ -150,7 +150,7 @@ void SceneLoad(benchmark::State& state, const std::string& scene, const std::str
 const char* const kChapters[] = {"01_Rumeng", "02_Antan", "03_Chongguang", "04_Wenqing", "05_Renyan",
                                  "06_Rushi", "07_ShuiFu", "08_Gumiao", "09_Xueshan", "10_Yaopu",
                                  "11_Guaicheng3", "12_Fuyou", "13_Ehuo", "14_Zhinv", "15_Wuzu", "16_Kunpeng",
-                                 "17_Jiuyin", "18_Yunzhi"};
+                                 "17_Jiuyin", "18_Yunzhi", "19_shizhong", "20_Muqing"};
 
 void RegisterLoads() {
   auto add = [](const std::string& name, std::string scene, std::string from, bool cold) {

@@ -146,6 +146,15 @@ void SceneManagerBase::OnEndCutscenes() {
 }
 
 void SceneManagerBase::QuitScene(std::function<void()> startAction, std::function<void()> endCallback) {
+  Leave(kStageSelectScene, std::move(startAction), std::move(endCallback));
+}
+
+void SceneManagerBase::QuitToScene(const std::string& scene, std::function<void()> startAction) {
+  Leave(scene, std::move(startAction), nullptr);
+}
+
+void SceneManagerBase::Leave(const std::string& scene, std::function<void()> startAction,
+                             std::function<void()> endCallback) {
   // One way out per visit: a second exit (the end zone again, the back button during the fade)
   // would record twice and load stage selection twice.
   if (quitting_) return;
@@ -161,8 +170,8 @@ void SceneManagerBase::QuitScene(std::function<void()> startAction, std::functio
   HidePanels();
   if (startAction) startAction();
   yl::Ref<SceneManagerBase> self(this);
-  chapterfx::ScreenColorFade(this, {0, 0, 0, 0}, coverColor, 1.5f, [self, endCallback] {
-    if (self) self->FinishExit(endCallback);
+  chapterfx::ScreenColorFade(this, {0, 0, 0, 0}, coverColor, 1.5f, [self, endCallback, scene] {
+    if (self) self->FinishExit(endCallback, scene);
   });
 }
 
@@ -197,10 +206,10 @@ void SceneManagerBase::HidePanels() {
   }
 }
 
-void SceneManagerBase::FinishExit(const std::function<void()>& endCallback) {
+void SceneManagerBase::FinishExit(const std::function<void()>& endCallback, const std::string& scene) {
   DisposeSceneData();
   if (endCallback) endCallback();
-  LoadSceneByName(kStageSelectScene);
+  LoadSceneByName(scene);
 }
 
 // One write (and so one upload) per finish: the achievement's report saves when it moves the

@@ -57,6 +57,9 @@ class SceneManagerBase : public yl::Component, public yl::IDriverQueryable {
   virtual void ToEndPosAndLoadNextScene();
 
   void QuitScene(std::function<void()> startAction = nullptr, std::function<void()> endCallback = nullptr);
+  // The same way out into another scene than stage selection (the last chapter into its ending),
+  // without recording progress: everything of the visit is disposed of before `scene` loads.
+  void QuitToScene(const std::string& scene, std::function<void()> startAction = nullptr);
   void SetOnCloneNewWordCantTranstion(const std::vector<std::string>& words);
   void SetDialogInCave(bool inCave);
   bool IsQuitting() const { return quitting_; }
@@ -84,7 +87,8 @@ class SceneManagerBase : public yl::Component, public yl::IDriverQueryable {
  private:
   yl::Routine Opening();
   void OnGlyphCloned(SingleCharController* glyph);
-  void FinishExit(const std::function<void()>& endCallback);
+  void Leave(const std::string& scene, std::function<void()> startAction, std::function<void()> endCallback);
+  void FinishExit(const std::function<void()>& endCallback, const std::string& scene);
   // Hides the tip panel and forgets this visit's hints.
   void CloseTipPanel();
   // What every way out (and a restart) does: the in-scene UI and the tip and dialogue panels hidden,

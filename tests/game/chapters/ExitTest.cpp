@@ -231,4 +231,46 @@ TEST_F(ChapterExitTest, QuittingWithoutASaveFileLeavesNone) {
   EXPECT_FALSE(yl::Files::Exists(dm->DataPath()));
 }
 
+// The last chapter leaves for its ending, not for stage selection, but the same way as every exit:
+// what the visit registered (its hints here; talkers, the plot review and sounds alike) is gone before the ending
+// loads, so nothing of it is left when the game comes back to the login; nothing is recorded.
+TEST_F(ChapterExitTest, LeavingForTheEndingDisposesOfTheVisitAndRecordsNothing) {
+  Write("data/scenes/99_End.json", R"({"objects": [{"name": "EndingMarker"}]})");
+  Boot(ChapterRecord(19, 20));
+  yl::GameObject* go = yl::GameObject::Create("Tip");
+  go->transform()->SetParent(ui->transform());
+  auto* tip = go->AddComponent<UI_Tip>();
+  tip->useBlurBG = false;
+  tip->btnShowCg = yl::Ref<yl::CanvasGroup>(go->AddComponent<yl::CanvasGroup>());
+  tip->LoadTables(R"([{"tipID": 120001, "desc": "a"}, {"tipID": 120002, "desc": "b"}])", "[]");
+  ui->ui_Tip = yl::Ref<UI_PanelBase>(tip);
+  Chapter({{"stageIndex", 20}});
+  RunOpening();
+  tip->AddHelpTip(120001, false);
+  tip->AddHelpTip(120002, false);
+  tip->RemoveHelpTip(120002, false);
+  int endings = 0;
+  int sub = yl::World::Get().sceneLoaded.Subscribe([&](const std::string& n) { endings += n == "99_End"; });
+
+  ch->QuitToScene("99_End");
+  EXPECT_TRUE(ch->IsQuitting());
+  EXPECT_FALSE(InputOn());
+  ch->QuitToScene("99_End");
+  ch->LoadNextScene();
+  ui->OnBackClickEvent.Invoke();
+  Step(kFrames15 - 3);
+  EXPECT_EQ(endings, 0) << "left before the screen was covered";
+  Step(6);
+  yl::World::Get().sceneLoaded.Unsubscribe(sub);
+  EXPECT_EQ(endings, 1);
+  EXPECT_EQ(stageLoads, 0);
+  EXPECT_NE(yl::World::Get().Find("EndingMarker"), nullptr);
+  EXPECT_TRUE(tip->listHelptips.empty()) << "the chapter's hints left registered";
+  EXPECT_TRUE(tip->list_Removedtip.empty());
+  EXPECT_FALSE(tip->BtnHelpCanInteract());
+  EXPECT_EQ(Bytes(), savedBytes) << "the ending records nothing on the way out";
+  Step(120);
+  EXPECT_EQ(stageLoads, 0);
+}
+
 }  // namespace
