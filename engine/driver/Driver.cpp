@@ -886,6 +886,11 @@ std::unique_ptr<DriverSystem::Action> DriverSystem::Make(const Line& l) {
     std::string path = w[1];
     return std::make_unique<Instant>([=] {
       std::string err;
+      // A typo in the folder must fail the script, not make folders somewhere.
+      std::filesystem::path folder = std::filesystem::path(path).parent_path();
+      std::error_code ec;
+      if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+        throw std::runtime_error("cannot write " + path + ": no folder " + folder.string());
       if (!Files::WriteAtomic(path, DumpHierarchy(), &err)) throw std::runtime_error("cannot write " + path + ": " + err);
       LogInfo("drive: hierarchy written to {}", path);
     });
