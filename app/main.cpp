@@ -1,5 +1,6 @@
 // Yenlo: flags, then the engine starts the boot scene.
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -25,6 +26,8 @@ std::string Usage() { return yl::EngineOptions::Usage() + kGameUsage; }
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file-size limit a write should fail (and the old save stay), not kill the game.
+  std::signal(SIGXFSZ, SIG_IGN);
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {

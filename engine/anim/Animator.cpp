@@ -60,9 +60,10 @@ std::shared_ptr<const AnimatorClips> AnimatorClips::Load(const std::string& path
   std::string full = path.empty() || path[0] == '/' ? path : Files::Join(Paths::streamingAssets, path);
   std::lock_guard lk(mu);
   if (auto it = cache.find(full); it != cache.end()) return it->second;
-  auto text = Files::ReadText(full);
+  std::string why;
+  auto text = Files::ReadText(full, &why);
   if (!text) {
-    LogError("animator clips \"{}\" not found", path);
+    LogError("animator clips \"{}\" not found ({})", path, why);
     return nullptr;
   }
   json j = json::parse(*text, nullptr, false);

@@ -141,9 +141,10 @@ std::shared_ptr<const TimelineAsset> TimelineAsset::Load(const std::string& p) {
   std::string full = !rel.empty() && rel[0] == '/' ? rel : Files::Join(Paths::streamingAssets, rel);
   std::lock_guard lk(mu);
   if (auto it = cache.find(full); it != cache.end()) return it->second;
-  auto text = Files::ReadText(full);
+  std::string why;
+  auto text = Files::ReadText(full, &why);
   if (!text) {
-    LogError("timeline \"{}\" not found ({})", p, full);
+    LogError("timeline \"{}\" not found ({})", p, why);
     return nullptr;
   }
   json j = json::parse(*text, nullptr, false);

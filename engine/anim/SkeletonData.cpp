@@ -452,9 +452,10 @@ std::shared_ptr<SkeletonData> SkeletonData::Load(const std::string& path) {
     auto it = c.entries.find(full);
     if (it != c.entries.end() && it->second.stamp == *stamp) return it->second.data;
   }
-  auto text = stamp ? Files::ReadText(full) : std::nullopt;
+  std::string why = full + ": not found";
+  auto text = stamp ? Files::ReadText(full, &why) : std::nullopt;
   if (!text) {
-    LogError("puppet \"{}\" not found ({})", path, full);
+    LogError("puppet \"{}\" not found ({})", path, why);
     return nullptr;
   }
   std::string err;

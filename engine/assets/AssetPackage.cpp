@@ -2,6 +2,9 @@
 
 #include <zip.h>
 
+#include <cstdint>
+
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 namespace yl {
@@ -44,6 +47,12 @@ AssetPackage::~AssetPackage() {
 }
 
 std::unique_ptr<AssetPackage> AssetPackage::Open(const std::string& path, const std::string& key) {
+  // libzip opens by name: turn folders, FIFOs and devices away before it tries.
+  std::string why;
+  if (!Files::IsReadableFile(path, &why, SIZE_MAX)) {
+    LogError("AssetPackage: cannot open {}", why);
+    return nullptr;
+  }
   int err = 0;
   zip* z = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
   if (!z) {

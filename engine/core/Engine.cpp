@@ -1,5 +1,7 @@
 #include "engine/core/Engine.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -50,7 +52,10 @@ bool EngineOptions::Parse(int argc, char** argv, std::string& error) {
       if (!v) return false;
       char* end = nullptr;
       seconds = std::strtod(v, &end);
-      if (*end || seconds < 0) { error = "--seconds takes a number of seconds"; return false; }
+      if (!*v || *end || !(seconds >= 0) || std::isinf(seconds)) {
+        error = "--seconds takes a number of seconds";
+        return false;
+      }
     } else if (a == "--seed") {
       const char* v = value("--seed");
       int64_t s = 0;
@@ -60,11 +65,16 @@ bool EngineOptions::Parse(int argc, char** argv, std::string& error) {
     } else if (a == "--width" || a == "--height") {
       const char* v = value(a.c_str());
       int64_t n = 0;
-      if (!v || !ParseInt(v, n) || n < 64 || n > 16384) { if (error.empty()) error = a + " takes a size in pixels"; return false; }
+      if (!v || !ParseInt(v, n) || n < 64 || n > 8192) {
+        if (error.empty()) error = a + " takes a size in pixels from 64 to 8192";
+        return false;
+      }
       (a == "--width" ? width : height) = int(n);
     } else if (a == "--scene" || a == "--data-dir" || a == "--save-dir" || a == "--drive" || a == "--platform") {
       const char* v = value(a.c_str());
       if (!v) return false;
+      // An empty folder would quietly mean the default one (the real user's saves).
+      if (!*v) { error = a + " needs a value"; return false; }
       if (a == "--scene") scene = v;
       else if (a == "--data-dir") dataDir = v;
       else if (a == "--save-dir") saveDir = v;

@@ -68,9 +68,10 @@ std::shared_ptr<const json> LoadTemplateNode(const std::string& name) {
   auto& cache = TemplateCache();
   if (auto it = cache.find(name); it != cache.end()) return it->second;
   std::string path = TemplatesDirRef() + "/" + name + ".json";
-  auto text = Files::ReadText(path);
+  std::string why;
+  auto text = Files::ReadText(path, &why);
   if (!text) {
-    LogError("template \"{}\" not found at {}", name, path);
+    LogError("template \"{}\" not found at {} ({})", name, path, why);
     return nullptr;
   }
   json doc = json::parse(*text, nullptr, false);
@@ -411,9 +412,10 @@ struct SceneBuilder {
 };
 
 bool SceneLoader::LoadFile(const std::string& path, Scene* scene) {
-  auto text = Files::ReadText(path);
+  std::string why;
+  auto text = Files::ReadText(path, &why);
   if (!text) {
-    LogError("scene file {} cannot be read", path);
+    LogError("scene file {} cannot be read ({})", path, why);
     return false;
   }
   return LoadText(*text, scene, path);

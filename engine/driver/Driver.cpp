@@ -887,6 +887,11 @@ std::unique_ptr<DriverSystem::Action> DriverSystem::Make(const Line& l) {
     std::string path = w[1];
     return std::make_unique<Instant>([=] {
       std::string err;
+      // A typo in the folder must fail the script, not make folders somewhere.
+      std::filesystem::path folder = std::filesystem::path(path).parent_path();
+      std::error_code ec;
+      if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+        throw std::runtime_error("cannot write " + path + ": no folder " + folder.string());
       if (!Files::WriteAtomic(path, DumpHierarchy(), &err)) throw std::runtime_error("cannot write " + path + ": " + err);
       LogInfo("drive: hierarchy written to {}", path);
     });
@@ -1152,8 +1157,9 @@ struct DriverSystem::Parser {
       std::string path = w[1];
       if (!std::filesystem::path(path).is_absolute() && !FolderOf(r.file).empty())
         path = (std::filesystem::path(FolderOf(r.file)) / path).lexically_normal().string();
-      auto text = Files::ReadText(path);
-      if (!text) throw ParseError("cannot read " + path);
+      std::string why;
+      auto text = Files::ReadText(path, &why);
+      if (!text) throw ParseError("cannot read " + why);
       File(*text, path, c);
       return i;
     }
@@ -1267,9 +1273,10 @@ void DriverSystem::Init() {
   if (file == "-") {
     text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
   } else {
-    auto t = Files::ReadText(file);
+    std::string why;
+    auto t = Files::ReadText(file, &why);
     if (!t) {
-      LogError("drive: cannot read {}", file);
+      LogError("drive: cannot read {}", why);
       Engine::Get().Quit(2);
       return;
     }

@@ -7,10 +7,24 @@
 
 namespace yl {
 
-std::string MoveAside(const std::string& path, const std::string& suffix) {
+namespace {
+std::string FreeName(const std::string& path, const std::string& suffix) {
   std::string to = path + suffix;
   for (int i = 1; Files::Exists(to); ++i) to = path + suffix + "-" + std::to_string(i);
+  return to;
+}
+}  // namespace
+
+std::string MoveAside(const std::string& path, const std::string& suffix) {
+  std::string to = FreeName(path, suffix);
   return Files::Rename(path, to) ? to : std::string();
+}
+
+std::string CopyAside(const std::string& path, const std::string& suffix) {
+  auto bytes = Files::ReadText(path);
+  if (!bytes) return {};
+  std::string to = FreeName(path, suffix);
+  return Files::WriteAtomic(to, *bytes) ? to : std::string();
 }
 
 std::string LocalTimeStamp() {

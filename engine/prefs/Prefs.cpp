@@ -24,6 +24,7 @@ struct Store {
   std::string folder, path;
   std::map<std::string, Value> values;
   bool dirty = false;
+  bool keepOff = false;  // the file on disk could not be read nor moved aside
 };
 Store& S() {
   static Store s;
@@ -113,20 +114,24 @@ void Prefs::Open(const std::string& folder) {
     s.path = path;
     s.values.clear();
     s.dirty = false;
+    s.keepOff = false;
     s.opened = true;
   }
   if (!Files::MakeDirs(folder)) LogError("Prefs: cannot create folder {}", folder);
+  Files::SweepTemporaries(path);
   if (!Files::Exists(path)) return;
   std::string err;
-  auto text = Files::ReadText(path);
-  if (!text) {
-    LogError("Prefs: cannot read {} - starting with empty preferences", path);
-    return;
-  }
-  if (!LoadFromText(*text, &err)) {
-    std::string aside = MoveAside(path, ".corrupt-" + LocalTimeStamp());
-    LogError("Prefs: {} is unreadable ({}), moved aside to {} - starting with empty preferences", path, err,
-             aside.empty() ? std::string("(move failed)") : aside);
+  auto text = Files::ReadText(path, &err);
+  if (text && LoadFromText(*text, &err)) return;
+  // Whatever is there was not read: keep it aside like a damaged save, and if it cannot be moved,
+  // never write over it.
+  std::string aside = MoveAside(path, ".corrupt-" + LocalTimeStamp());
+  LogError("Prefs: {} is unreadable ({}), moved aside to {} - starting with empty preferences", path, err,
+           aside.empty() ? std::string("(move failed)") : aside);
+  if (aside.empty()) {
+    std::lock_guard lk(s.mu);
+    s.keepOff = true;
+    LogError("Prefs: {} is left as it is; preferences will not be saved this session", path);
   }
 }
 
@@ -179,6 +184,7 @@ bool Prefs::Save() {
   std::string path, text;
   {
     std::lock_guard lk(s.mu);
+    if (s.keepOff) return false;
     if (!s.dirty && Files::Exists(s.path)) return true;
     path = s.path;
     text = Serialise(s.values);

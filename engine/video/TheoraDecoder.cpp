@@ -1,6 +1,7 @@
 #include "engine/video/TheoraDecoder.h"
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Files.h"
 
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 namespace yl {
 namespace {
@@ -147,14 +147,14 @@ TheoraDecoder::TheoraDecoder() : impl_(std::make_unique<Impl>()) {}
 TheoraDecoder::~TheoraDecoder() = default;
 
 std::unique_ptr<TheoraDecoder> TheoraDecoder::OpenFile(const std::string& path, std::string* error) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    if (error) *error = "cannot open " + path;
+  std::string why;
+  auto data = Files::ReadBytes(path, &why);
+  if (!data) {
+    if (error) *error = "cannot open " + why;
     return nullptr;
   }
-  auto bytes = std::make_shared<std::vector<uint8_t>>((std::istreambuf_iterator<char>(f)),
-                                                      std::istreambuf_iterator<char>());
-  std::string why;
+  auto bytes = std::make_shared<std::vector<uint8_t>>(std::move(*data));
+  why.clear();
   auto d = OpenBytes(std::move(bytes), &why);
   if (!d && error) *error = path + ": " + why;
   return d;

@@ -4,10 +4,12 @@
 #include <SDL_image.h>
 #include <curl/curl.h>
 
+#include "engine/core/Files.h"
+
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace yl {
 namespace {
@@ -42,6 +44,50 @@ std::string PercentDecode(const std::string& s) {
 
 std::string TooLarge(size_t limit) {
   return "response larger than the limit of " + std::to_string(limit) + " bytes";
+}
+
+uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t Be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
+uint32_t Le16(const uint8_t* p) { return uint32_t(p[1]) << 8 | p[0]; }
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
+
+// Width and height as the picture's header states them, read before anything is decoded so a
+// small file cannot ask for gigabytes. False for formats we do not take from the web.
+bool HeaderSize(const std::vector<uint8_t>& b, int64_t* w, int64_t* h) {
+  const uint8_t* d = b.data();
+  size_t n = b.size();
+  if (n >= 24 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0 && std::memcmp(d + 12, "IHDR", 4) == 0) {
+    *w = Be32(d + 16), *h = Be32(d + 20);
+    return true;
+  }
+  if (n >= 10 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0)) {
+    *w = Le16(d + 6), *h = Le16(d + 8);
+    return true;
+  }
+  if (n >= 26 && d[0] == 'B' && d[1] == 'M') {
+    *w = int32_t(Le32(d + 18)), *h = int32_t(Le32(d + 22));
+    *w = *w < 0 ? -*w : *w, *h = *h < 0 ? -*h : *h;
+    return true;
+  }
+  if (n >= 4 && d[0] == 0xFF && d[1] == 0xD8) {
+    // Walk the JPEG markers up to the frame header.
+    size_t i = 2;
+    while (i + 4 <= n) {
+      if (d[i] != 0xFF) return false;
+      uint8_t m = d[i + 1];
+      if (m == 0xFF) { ++i; continue; }
+      if (m == 0xD8 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) { i += 2; continue; }
+      size_t len = Be16(d + i + 2);
+      bool sof = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+      if (sof && i + 9 <= n) {
+        *h = Be16(d + i + 5), *w = Be16(d + i + 7);
+        return true;
+      }
+      if (len < 2) return false;
+      i += 2 + len;
+    }
+  }
+  return false;
 }
 
 struct CurlGlobal {
@@ -83,10 +129,19 @@ void WebRequest::Finish(long code, std::string error) {
   error_ = std::move(error);
   if (picture_request_ && error_.empty()) {
     SDL_Surface* s = nullptr;
-    if (!body_.empty())
-      s = IMG_Load_RW(SDL_RWFromConstMem(body_.data(), int(body_.size())), 1);
     int side = client_ ? client_->Options().maxPictureSide : 8192;
-    if (!s) {
+    int64_t w = 0, h = 0;
+    bool known = !body_.empty() && HeaderSize(body_, &w, &h);
+    if (known && (w > side || h > side)) {
+      error_ = "picture of " + std::to_string(w) + "x" + std::to_string(h) + " is larger than the limit of " +
+               std::to_string(side);
+    } else if (!known) {
+      error_ = std::string("not a picture: ") + (body_.empty() ? "empty response" : "not PNG, JPEG, GIF or BMP");
+    } else {
+      s = IMG_Load_RW(SDL_RWFromConstMem(body_.data(), int(body_.size())), 1);
+    }
+    if (!error_.empty()) {
+    } else if (!s) {
       error_ = std::string("not a picture: ") + (body_.empty() ? "empty response" : IMG_GetError());
     } else if (s->w > side || s->h > side) {
       error_ = "picture of " + std::to_string(s->w) + "x" + std::to_string(s->h) +
@@ -187,6 +242,26 @@ void WebClient::Detach(WebRequest& r) {
                 list->end());
 }
 
+bool IsWebAddress(const std::string& url) {
+  std::string scheme = SchemeOf(url);
+  return scheme == "http" || scheme == "https";
+}
+
+std::string ForLog(const std::string& text, size_t maxBytes) {
+  std::string out;
+  for (size_t i = 0; i < text.size() && out.size() < maxBytes; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    out += c < 0x20 || c == 0x7F ? '?' : char(c);
+  }
+  // Do not end inside a UTF-8 sequence.
+  if (out.size() < text.size()) {
+    while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) out.pop_back();
+    if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xC0) out.pop_back();
+    out += "...";
+  }
+  return out;
+}
+
 void WebClient::ReadLocal(WebRequest& r) {
   std::string path = r.url_;
   if (SchemeOf(path) == "file") {
@@ -200,8 +275,9 @@ void WebClient::ReadLocal(WebRequest& r) {
     r.Finish(404, "file not found: " + path);
     return;
   }
-  if (fs::is_directory(path, ec)) {
-    r.Finish(403, "not a file: " + path);
+  std::string why;
+  if (!Files::IsReadableFile(path, &why, SIZE_MAX)) {
+    r.Finish(403, "cannot read file " + why);
     return;
   }
   auto size = fs::file_size(path, ec);
@@ -209,12 +285,12 @@ void WebClient::ReadLocal(WebRequest& r) {
     r.Finish(200, TooLarge(r.limit_));
     return;
   }
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    r.Finish(403, "cannot read file: " + path);
+  auto bytes = Files::ReadBytes(path, &why, r.limit_);
+  if (!bytes) {
+    r.Finish(403, "cannot read file " + why);
     return;
   }
-  r.body_.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  r.body_ = std::move(*bytes);
   r.Finish(200, {});
 }
 

@@ -24,6 +24,11 @@ struct WebOptions {
 
 class WebClient;
 
+// True only for http:// and https:// addresses: what a server hands us must never name a local file.
+bool IsWebAddress(const std::string& url);
+// Text from elsewhere made safe for one log line: control characters replaced, cut to maxBytes.
+std::string ForLog(const std::string& text, size_t maxBytes = 200);
+
 class WebRequest {
  public:
   ~WebRequest();

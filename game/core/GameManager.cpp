@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Registry.h"
@@ -72,6 +73,12 @@ yl::Routine GameManager::LoadConfig(std::string key, std::string iv) {
   std::string plain;
   if (auto c = ::AppConfig::FromFileBytes(req->Text(), key, iv, &plain)) {
     *appConfig_ = std::move(*c);
+    // The package key is a secret: the line shows only that one is set.
+    if (const std::string& k = appConfig_->ABEncryptKey; !k.empty()) {
+      const std::string quoted = nlohmann::json(k).dump();
+      for (size_t at = plain.find(quoted); at != std::string::npos; at = plain.find(quoted, at + 5))
+        plain.replace(at, quoted.size(), "\"***\"");
+    }
     LLog::Log("[" + path + "] 加载配置:" + plain);
   }
   // A file that cannot be decrypted or parsed leaves the defaults (its line is logged).

@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Files.h"
 #include "engine/core/Registry.h"
+#include "engine/web/WebRequest.h"
 #include "game/core/DeviceUtility.h"
 #include "game/core/GameManager.h"
 #include "game/core/LLog.h"
@@ -14,7 +15,7 @@ YL_REGISTER_COMPONENT(SDKManager);
 std::optional<OVRAKGameConfig> OVRAKGameConfig::FromJson(const std::string& text) {
   auto j = nlohmann::json::parse(text, nullptr, false);
   if (!j.is_object()) {
-    LLog::LogError("OVRAKGameConfig 格式错误: " + text.substr(0, 200));
+    LLog::LogError("OVRAKGameConfig 格式错误: " + yl::ForLog(text));
     return std::nullopt;
   }
   OVRAKGameConfig c;
@@ -80,9 +81,10 @@ void SDKManager::CopyToCloudFolder(const std::string& filePath, const std::strin
     LLog::LogError("[OVRAKSDK] 上传存档失败, 文件名无效: " + name);
     return;
   }
-  auto bytes = yl::Files::ReadText(filePath);
+  std::string why;
+  auto bytes = yl::Files::ReadText(filePath, &why);
   if (!bytes) {
-    LLog::LogError("[OVRAKSDK] 上传存档失败, 无法读取: " + filePath);
+    LLog::LogError("[OVRAKSDK] 上传存档失败, 无法读取: " + why);
     return;
   }
   std::string to = CloudFolder() + "/" + name;

@@ -211,7 +211,7 @@ yl::Routine GameLogin::DownloadConfig() {
       }
     } else {
       LLog::LogWarning("下载OVRAKGameConfig失败,code:" + std::to_string(req->ResponseCode()) + " error:" +
-                       req->Error() + " 重试");
+                       yl::ForLog(req->Error()) + " 重试");
     }
     // Spaced so a server that is down is not hammered; never given up on.
     co_await yl::Seconds(std::max(configRetryDelay, 0.f));
@@ -266,6 +266,8 @@ void GameLogin::SDK_Ovrak_OnDownloadFile(bool result, const std::string& msg) {
     ShowDialog("网络故障,获取用户信息失败,请退出游戏重试", [] { Quit(); });
   } else {
     LLog::Log("[OVRAK] 没有用户存档信息,新玩家,创建角色:" + user);
+    // The fresh record is about to be written over whatever this device holds for the user.
+    if (dm) dm->KeepLocalRecord();
     isCreateRole = true;
     if (sdk) sdk->submitRoleInfo("create", user);
   }
@@ -308,10 +310,16 @@ yl::Routine GameLogin::ShowNotice() {
   });
   const OVRAKGameConfig& cfg = *Sdk()->ovrakGameConfig;
   const std::string url = SDKManager::UsesSDK() ? cfg.AndroidNoticeUrl : cfg.IOSNoticeUrl;
+  // The address comes from a server: it may only name a web address, never a file here.
+  if (!yl::IsWebAddress(url)) {
+    LLog::LogError("下载公告错误, 不是网络地址: " + yl::ForLog(url));
+    noticeState_ = "failed";
+    co_return;
+  }
   auto req = yl::Web::GetPicture(url);
   co_await yl::Web::Wait(req);
   if (!req->Succeeded()) {
-    LLog::LogError("下载公告错误,code:" + std::to_string(req->ResponseCode()) + " error:" + req->Error());
+    LLog::LogError("下载公告错误,code:" + std::to_string(req->ResponseCode()) + " error:" + yl::ForLog(req->Error()));
     noticeState_ = "failed";
     co_return;
   }

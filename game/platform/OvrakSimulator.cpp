@@ -90,7 +90,10 @@ std::string SimulatorSettings::FilePath() { return DeviceUtility::PersistentData
 
 SimulatorSettings SimulatorSettings::Load() {
   SimulatorSettings s;
-  if (auto text = yl::Files::ReadText(FilePath())) {
+  std::string why;
+  auto text = yl::Files::Exists(FilePath()) ? yl::Files::ReadText(FilePath(), &why) : std::nullopt;
+  if (!text && !why.empty()) LLog::LogError("[OVRAKSDK] 模拟器配置无法读取, 使用默认配置: " + why);
+  if (text) {
     auto j = nlohmann::json::parse(*text, nullptr, false);
     if (!j.is_object()) {
       LLog::LogError("[OVRAKSDK] 模拟器配置格式错误: " + FilePath());
@@ -233,7 +236,14 @@ void OvrakSimulator::Download(bool needDownload, const std::string& filePath) {
     return;
   }
   std::string archive = ArchivePath(user_);
-  auto bytes = settings_.Fails("missingArchive") ? std::nullopt : yl::Files::ReadText(archive);
+  std::string why;
+  auto bytes = settings_.Fails("missingArchive") ? std::nullopt : yl::Files::ReadText(archive, &why);
+  if (!bytes && !settings_.Fails("missingArchive") && yl::Files::Exists(archive)) {
+    // There is an archive, only it cannot be read: that is a fault, not a new user.
+    LLog::LogError("[OVRAKSDK] 模拟器: 存档无法读取 " + why);
+    Answer("onDownloadArchivesFileFailure", {{"msg", kNetworkFailure}});
+    return;
+  }
   if (!bytes) {
     Answer("onDownloadArchivesFileFailure", {{"msg", "用户没有存档, code = 100404"}});
     return;
@@ -264,9 +274,10 @@ void OvrakSimulator::Upload(const std::string& filePath) {
     Answer("onUploadArchivesFileFailure", {{"msg", "模拟上传失败, code = 100500"}});
     return;
   }
-  auto bytes = filePath.empty() ? std::nullopt : yl::Files::ReadText(filePath);
+  std::string why = "文件不存在: " + filePath;
+  auto bytes = filePath.empty() ? std::nullopt : yl::Files::ReadText(filePath, &why);
   if (!bytes) {
-    Answer("onUploadArchivesFileFailure", {{"msg", "文件不存在: " + filePath}});
+    Answer("onUploadArchivesFileFailure", {{"msg", why}});
     return;
   }
   std::string err;

@@ -30,9 +30,10 @@ const char* const kRecordKeys[] = {"unlockStage", "playingStage", "memory", "lis
 
 bool GameDataManager::SetStartSave(const std::string& file, std::string& error) {
   PendingStartSave().reset();
-  auto text = yl::Files::ReadText(file);
+  std::string why;
+  auto text = yl::Files::ReadText(file, &why);
   if (!text) {
-    error = "cannot read the start save " + file;
+    error = "cannot read the start save " + why;
     return false;
   }
   try {
@@ -92,30 +93,79 @@ void GameDataManager::Init() {
 
 bool GameDataManager::SetID(const std::string& userID) {
   bool bad = userID.empty() || userID == "." || userID == ".." ||
-             userID.find_first_of(std::string("/\\\0", 3)) != std::string::npos;
+             userID.find_first_of(std::string("/\\\0", 3)) != std::string::npos ||
+             userID.find(yl::Files::kTempMarker) != std::string::npos;  // could pass for a leftover temp
   if (bad) {
     LLog::LogError("GameDataManager: 非法的用户ID \"" + userID + "\", 保持 \"" + userID_ + "\"");
     return false;
   }
   userID_ = userID;
   dataPath_ = DeviceUtility::PersistentDataPath() + "/" + userID + ".data";
+  // Leftovers of a run killed mid-save go before anything reads the folder.
+  yl::Files::SweepTemporaries(dataPath_);
   return true;
 }
+
+std::string GameDataManager::BackupPath(int n) const { return dataPath_ + ".bak" + std::to_string(n); }
 
 bool GameDataManager::LoadData() {
   if (!dataPath_.empty() && HasStartSave()) WriteStartSave();
   if (dataPath_.empty() || !yl::Files::Exists(dataPath_)) return false;
   try {
-    auto bytes = yl::Files::ReadBytes(dataPath_);
-    if (!bytes) throw std::runtime_error("无法读取 " + dataPath_);
+    std::string why;
+    auto bytes = yl::Files::ReadBytes(dataPath_, &why);
+    if (!bytes) throw std::runtime_error("无法读取 " + why);
     GameData = SaveCodec::Decode(*bytes, gameDataEncryptKey, gameDataEncryptIV);
+    // Saves from before the backups get their first one now.
+    if (!yl::Files::Exists(BackupPath(1))) KeepBackup(*bytes);
   } catch (const std::exception& e) {
     std::string aside = yl::MoveAside(dataPath_, ".corrupt-" + yl::LocalTimeStamp());
+    if (RestoreBackup(e.what())) {
+      if (!aside.empty()) LLog::LogWarning("GameDataManager: 损坏的存档已移到 " + aside);
+      return true;
+    }
     GameData.SetOtherData(NewGameData);
     LLog::LogError(std::string("数据转换失败,生成默认数据:") + e.what());
     if (!aside.empty()) LLog::LogWarning("GameDataManager: 损坏的存档已移到 " + aside);
   }
   return true;
+}
+
+bool GameDataManager::RestoreBackup(const std::string& why) {
+  for (int n = 1; n <= kBackups; ++n) {
+    std::string path = BackupPath(n);
+    auto bytes = yl::Files::Exists(path) ? yl::Files::ReadBytes(path) : std::nullopt;
+    if (!bytes) continue;
+    try {
+      ::GameData record = SaveCodec::Decode(*bytes, gameDataEncryptKey, gameDataEncryptIV);
+      GameData = std::move(record);
+    } catch (const std::exception& e) {
+      LLog::LogWarning("GameDataManager: 备份 " + path + " 也不可用: " + e.what());
+      continue;
+    }
+    LLog::LogError("数据转换失败,从备份恢复 " + path + ":" + why);
+    std::string err;
+    if (!yl::Files::WriteAtomic(dataPath_, bytes->data(), bytes->size(), &err))
+      LLog::LogError("GameDataManager: 无法写入恢复的存档 " + dataPath_ + ": " + err);
+    return true;
+  }
+  return false;
+}
+
+void GameDataManager::KeepBackup(const std::vector<std::uint8_t>& bytes) {
+  // Newest first: .bak1 is the record just written, .bak2 the one before...
+  for (int n = kBackups; n > 1; --n)
+    if (yl::Files::Exists(BackupPath(n - 1))) yl::Files::Rename(BackupPath(n - 1), BackupPath(n));
+  std::string err;
+  if (!yl::Files::WriteAtomic(BackupPath(1), bytes.data(), bytes.size(), &err))
+    LLog::LogWarning("GameDataManager: 无法写入存档备份 " + BackupPath(1) + ": " + err);
+}
+
+void GameDataManager::KeepLocalRecord() {
+  if (dataPath_.empty() || !yl::Files::Exists(dataPath_)) return;
+  std::string kept = yl::CopyAside(dataPath_, ".local-" + yl::LocalTimeStamp());
+  if (kept.empty()) LLog::LogError("GameDataManager: 无法保留本地存档 " + dataPath_);
+  else LLog::LogWarning("GameDataManager: 云端没有存档, 本地存档保留为 " + kept);
 }
 
 bool GameDataManager::WriteAndUpload(const ::GameData& record) {
@@ -136,6 +186,7 @@ bool GameDataManager::WriteAndUpload(const ::GameData& record) {
     LLog::LogError("GameDataManager: 无法写入存档 " + dataPath_ + ": " + err);
     return false;
   }
+  KeepBackup(*bytes);
   auto* gm = GameManager::Ins();
   if (auto* sdk = gm ? gm->SDKManager() : nullptr) sdk->uploadArchivesFile(dataPath_);
   else LLog::LogWarning("GameDataManager: 没有SDKManager, 存档未上传");

@@ -5,7 +5,9 @@
 // Writes are atomic (temporary file in the same folder, flush + fsync, rename over the old file),
 // so a crash leaves either the old or the new save. A file that cannot be read as a record is moved
 // aside as "<id>.data.corrupt-<time>" before the template replaces the live record.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/core/IManager.h"
 #include "game/core/MonoSingleton.h"
@@ -38,6 +40,13 @@ class GameDataManager : public MonoSingleton<GameDataManager>, public IManager {
   static bool SetStartSave(const std::string& file, std::string& error);
   static bool HasStartSave();
   static void ClearStartSave();
+  // Before a fresh record replaces what is on disk (the publisher has no archive for the user):
+  // copies the local file to "<id>.data.local-<time>", which no later save touches.
+  void KeepLocalRecord();
+  // Every good write is also kept as "<id>.data.bak1"; older ones move on to .bak2 ... .bak<kBackups>.
+  // A main file that cannot be read is replaced by the newest backup that can.
+  static constexpr int kBackups = 3;
+  std::string BackupPath(int n) const;
   // False when nothing was written (no user, bad key, the folder refused the write).
   bool SaveData();
   void CleanData();
@@ -47,6 +56,8 @@ class GameDataManager : public MonoSingleton<GameDataManager>, public IManager {
 
  private:
   bool WriteAndUpload(const ::GameData& record);
+  bool RestoreBackup(const std::string& why);
+  void KeepBackup(const std::vector<std::uint8_t>& bytes);
   void WriteStartSave();
   std::string userID_, dataPath_;
 };

@@ -308,3 +308,44 @@ TEST_F(CoreTest, AtomicWriteSweepsTemporariesOfDeadWriters) {
   EXPECT_FALSE(std::filesystem::exists(dir / "save.data.tmp999999999_1"));
   EXPECT_TRUE(std::filesystem::exists(dir / mine));
 }
+
+TEST_F(CoreTest, TemporarySweepTakesOnlyExactLeftoversAndRunsWithoutAWrite) {
+  // Files another user or tool may own that merely start like a leftover of save.data.
+  const char* notOurs[] = {"save.data.tmp999999999_1.data", "save.data.tmp999999999_", "save.data.tmp_1",
+                           "save.data.tmpx_1",              "save.data.tmp999999999_1x", "save.data.tmp9",
+                           "other.data.tmp999999999_1"};
+  for (const char* n : notOurs) WriteFile(n, "someone's");
+  WriteFile("save.data.tmp999999998_12", "torn");
+  Files::SweepTemporaries((dir / "save.data").string());
+  EXPECT_FALSE(std::filesystem::exists(dir / "save.data.tmp999999998_12"));
+  for (const char* n : notOurs) EXPECT_TRUE(std::filesystem::exists(dir / n)) << n;
+  long pid = 0;
+  EXPECT_TRUE(Files::IsTemporaryOf("a.tmp12_3", "a", &pid));
+  EXPECT_EQ(pid, 12);
+}
+
+TEST(EngineOptionsTest, EmptyAndAbsurdFlagValuesAreRefusedWithTheirFlagNamed) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--seconds", ""},      {"--seconds", "-1"},     {"--seconds", "nan"},  {"--seconds", "inf"},
+      {"--save-dir", ""},     {"--data-dir", ""},      {"--scene", ""},       {"--drive", ""},
+      {"--width", "16384"},   {"--height", "100000"},  {"--width", "8"},      {"--height", ""}};
+  for (auto& args : bad) {
+    std::vector<std::string> all = {"yenlo"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    EngineOptions o;
+    std::string error;
+    EXPECT_FALSE(o.Parse(int(argv.size()), argv.data(), error)) << args[0] << " '" << args[1] << "'";
+    EXPECT_EQ(error.rfind(args[0], 0), 0u) << error;
+  }
+  std::vector<std::string> good = {"yenlo", "--seconds", "2.5", "--width", "1920", "--save-dir", "/tmp/x"};
+  std::vector<char*> argv;
+  for (auto& a : good) argv.push_back(a.data());
+  EngineOptions o;
+  std::string error;
+  ASSERT_TRUE(o.Parse(int(argv.size()), argv.data(), error)) << error;
+  EXPECT_EQ(o.seconds, 2.5);
+  EXPECT_EQ(o.width, 1920);
+  EXPECT_EQ(o.saveDir, "/tmp/x");
+}

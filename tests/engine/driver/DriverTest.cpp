@@ -155,6 +155,24 @@ TEST_F(DriverTest, AFailedExpectationNamesTheLineAndQuitsWithOne) {
   EXPECT_NE(drv->FailureMessage().find("\"0\""), std::string::npos) << drv->FailureMessage();
 }
 
+TEST_F(DriverTest, DumpIntoAMissingFolderAndLoadOfAMissingSceneFailTheRun) {
+  const std::pair<std::string, const char*> cases[] = {
+      {"dump " + (out / "no/such/folder/h.json").string() + "\n", "no folder"},
+      {"load NoSuchSceneAnywhere\n", "NoSuchSceneAnywhere.json cannot be read"},
+  };
+  for (auto& [script, why] : cases) {
+    SCOPED_TRACE(script);
+    DriverSystem* drv = Start();
+    ButtonScene();
+    std::string err;
+    ASSERT_TRUE(drv->Load("wait frames 1\n" + script + "wait frames 2\nquit 0\n", "gaps", err)) << err;
+    EXPECT_EQ(Run(), 1);
+    EXPECT_NE(drv->FailureMessage().find(why), std::string::npos) << drv->FailureMessage();
+    EXPECT_FALSE(fs::exists(out / "no"));
+    Engine::Get().Shutdown();
+  }
+}
+
 TEST_F(DriverTest, AWaitThatTimesOutFails) {
   DriverSystem* drv = Start();
   ButtonScene();

@@ -1,5 +1,7 @@
 #include "engine/web/Web.h"
 
+#include "engine/core/Files.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <arpa/inet.h>
@@ -250,6 +252,38 @@ TEST_F(WebTest, SizeLimitsStopLargeDownloads) {
     EXPECT_EQ((*r)->Picture(), nullptr);
   }
   EXPECT_TRUE(text->Succeeded()) << text->Error();
+}
+
+TEST_F(WebTest, HostileAnswersAreRefusedBeforeTheyCostAnything) {
+  // A real picture whose header then claims 20000x20000: refused from the header, by its size.
+  std::string png = *Files::ReadText((root / "pic.png").string());
+  std::string bomb = png;
+  const unsigned char side[4] = {0x00, 0x00, 0x4E, 0x20};  // 20000
+  bomb.replace(16, 4, reinterpret_cast<const char*>(side), 4);
+  bomb.replace(20, 4, reinterpret_cast<const char*>(side), 4);
+  ASSERT_TRUE(Files::WriteAtomic((root / "bomb.png").string(), bomb));
+  // A JPEG frame header claiming the same.
+  const unsigned char jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00, 0xFF, 0xC0, 0x00, 0x11,
+                                0x08, 0x4E, 0x20, 0x4E, 0x20, 0x03, 0x01, 0x11, 0x00};
+  ASSERT_TRUE(Files::WriteAtomic((root / "bomb.jpg").string(), jpeg, sizeof jpeg));
+  for (const char* name : {"/bomb.png", "/bomb.jpg"}) {
+    SCOPED_TRACE(name);
+    auto r = client.GetPicture(Http(name));
+    Wait(r);
+    EXPECT_FALSE(r->Succeeded());
+    EXPECT_NE(r->Error().find("20000x20000 is larger than the limit"), std::string::npos) << r->Error();
+    EXPECT_EQ(r->Picture(), nullptr);
+  }
+  // Only web addresses may come from a server.
+  const std::pair<const char*, bool> addresses[] = {
+      {"http://127.0.0.1/a.png", true}, {"HTTPS://host/a.png", true}, {"file:///dev/zero", false},
+      {"/dev/zero", false},             {"FILE://localhost/etc/passwd", false}, {"ftp://host/a", false},
+      {"", false},                      {"httpx://host", false}};
+  for (auto& [url, web] : addresses) EXPECT_EQ(IsWebAddress(url), web) << url;
+  // Server text is one tame line in the log.
+  EXPECT_EQ(ForLog("bad\n\x1b[31mred\r"), "bad??[31mred?");
+  EXPECT_EQ(ForLog(std::string(300, 'a'), 10), "aaaaaaaaaa...");
+  EXPECT_EQ(ForLog("笔笔", 4), "笔...");
 }
 
 TEST_F(WebTest, AbortAndCallbacksThatStartRequests) {

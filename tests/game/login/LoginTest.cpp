@@ -209,6 +209,26 @@ TEST_F(PhoneLoginTest, ANewUserGetsAFreshRecordSavedAndUploadedBeforeTheRoleLogi
   }
 }
 
+TEST_F(PhoneLoginTest, ANewUserOnADeviceThatHoldsARecordKeepsItBesideTheFreshOne) {
+  std::filesystem::remove(ArchivePath());
+  Write("save/yl123.data", Encrypted(RecordFor(1)));
+  data->GameData = RecordFor(7);
+  LogCapture log;
+  LoginToTheEnd();
+  EXPECT_EQ(ReadFile(SavePath()), Encrypted(RecordFor(7)));
+  std::vector<std::string> kept;
+  for (auto& e : std::filesystem::directory_iterator(dir / "save"))
+    if (e.path().filename().string().rfind("yl123.data.local-", 0) == 0) kept.push_back(e.path().string());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(ReadFile(kept[0]), Encrypted(RecordFor(1)));
+  // Later saves leave it alone.
+  data->SaveData();
+  data->SaveData();
+  data->SaveData();
+  data->SaveData();
+  EXPECT_EQ(ReadFile(kept[0]), Encrypted(RecordFor(1)));
+}
+
 TEST_F(PhoneLoginTest, AReturningUsersArchiveReplacesTheLocalSave) {
   Write("save/cloud/yl123.data", Encrypted(RecordFor(3)));
   Write("save/yl123.data", Encrypted(RecordFor(1)));

@@ -173,6 +173,15 @@ TEST_F(BootTest, UnusableConfigIsLoggedAndTheBootGoesOnWithDefaults) {
   }
 }
 
+TEST_F(BootTest, ThePackageKeyNeverReachesTheLog) {
+  Write("data/AppConfig.json", Encrypt(R"({"Fps":30,"ABEncryptKey":"p4ckage-s3cret"})"));
+  LogCapture log;
+  Boot();
+  EXPECT_EQ(Filter(log, {"加载配置"}), (std::vector<std::string>{"[" + (dir / "data").string() +
+                                                             R"(/AppConfig.json] 加载配置:{"Fps":30,"ABEncryptKey":"***"})"}));
+  for (auto& [t, m] : log.lines) EXPECT_EQ(m.find("p4ckage-s3cret"), std::string::npos) << m;
+}
+
 TEST_F(BootTest, FileSchemePathIsReportedAndStillRead) {
   Write("data/AppConfig.json", Encrypt(R"({"Fps":45})"));
   yl::Paths::streamingAssets = "file://" + (dir / "data").string();

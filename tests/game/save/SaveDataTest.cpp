@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <regex>
 
@@ -73,7 +74,8 @@ TEST_F(SaveTest, SaveThenLoadGivesTheSameRecord) {
   auto* other = NewManager();
   ASSERT_TRUE(other->LoadData());
   EXPECT_EQ(other->GameData, m->GameData);
-  EXPECT_EQ(SaveFolder(), std::vector<std::string>{"yl123.data"});  // no temp files left
+  // The record and its backup; no temp files left.
+  EXPECT_EQ(SaveFolder(), (std::vector<std::string>{"yl123.data", "yl123.data.bak1"}));
 }
 
 TEST_F(SaveTest, FileIsPlainAesOfCompactJsonReadableByOtherTools) {
@@ -174,6 +176,75 @@ TEST_F(SaveTest, UnreadableFilesGiveTheTemplateAndAreKeptAside) {
   }
 }
 
+TEST_F(SaveTest, ADamagedRecordIsReplacedByTheNewestGoodBackup) {
+  std::string junk(300, '\x5a');
+  struct Case {
+    const char* name;
+    std::vector<int> damagedBackups;  // which of .bak1.. are damaged too
+    std::optional<int> restored;      // the record expected back; none means the template
+  };
+  const Case cases[] = {
+      {"newest backup", {}, 3},
+      {"newest backup damaged too", {1}, 2},
+      {"every backup damaged", {1, 2, 3}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir / "save");
+    fs::create_directories(dir / "save");
+    for (int k : {1, 2, 3}) {
+      m->GameData = RecordFor(k);
+      ASSERT_TRUE(m->SaveData());
+    }
+    for (int n : c.damagedBackups) Write("save/yl123.data.bak" + std::to_string(n), junk);
+    Write("save/yl123.data", junk);
+    auto* fresh = NewManager();
+    LogCapture log;
+    ASSERT_TRUE(fresh->LoadData());
+    auto errors = log.Of(yl::LogType::Error);
+    ASSERT_FALSE(errors.empty());
+    if (c.restored) {
+      EXPECT_EQ(fresh->GameData, RecordFor(*c.restored));
+      EXPECT_EQ(errors.back().rfind("数据转换失败,从备份恢复", 0), 0u) << errors.back();
+      // The main file is good again, for the next start too.
+      auto* next = NewManager();
+      ASSERT_TRUE(next->LoadData());
+      EXPECT_EQ(next->GameData, RecordFor(*c.restored));
+    } else {
+      EXPECT_EQ(fresh->GameData, TemplateRecord());
+      EXPECT_EQ(errors.back().rfind("数据转换失败,生成默认数据:", 0), 0u) << errors.back();
+    }
+    // The damaged main is kept aside either way.
+    int aside = 0;
+    for (auto& name : SaveFolder())
+      if (std::regex_match(name, std::regex(R"(yl123\.data\.corrupt-[0-9]{14})"))) {
+        ++aside;
+        EXPECT_EQ(*yl::Files::ReadText((dir / "save" / name).string()), junk);
+      }
+    EXPECT_EQ(aside, 1);
+  }
+}
+
+TEST_F(SaveTest, BackupsRollAndHoldTheLastGoodRecords) {
+  for (int k = 1; k <= 5; ++k) {
+    m->GameData = RecordFor(k);
+    ASSERT_TRUE(m->SaveData());
+  }
+  EXPECT_EQ(SaveFolder(), (std::vector<std::string>{"yl123.data", "yl123.data.bak1", "yl123.data.bak2",
+                                                    "yl123.data.bak3"}));
+  for (int n = 1; n <= 3; ++n) {
+    auto bytes = yl::Files::ReadBytes(m->BackupPath(n));
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(SaveCodec::Decode(*bytes, kSaveKey, kSaveIV), RecordFor(6 - n)) << n;
+  }
+  // A save from before the backups gets one when it is read.
+  fs::remove_all(dir / "save");
+  fs::create_directories(dir / "save");
+  WriteRecord(RecordFor(2));
+  ASSERT_TRUE(NewManager()->LoadData());
+  EXPECT_EQ(SaveFolder(), (std::vector<std::string>{"yl123.data", "yl123.data.bak1"}));
+}
+
 TEST_F(SaveTest, NumericCharacterCodesAndAbsentFieldsAreAccepted) {
   std::string achievements = RecordFor(1).ToCompactJson();
   achievements = achievements.substr(achievements.find("\"list_achievements\""));
@@ -208,13 +279,22 @@ TEST_F(SaveTest, CleanResetAndTheirCopies) {
   EXPECT_TRUE(log.Has(yl::LogType::Log, "[Gamedata] 重置数据"));
 }
 
+TEST_F(SaveTest, LeftoversOfAKilledSaveGoAtStartAndOtherUsersFilesStay) {
+  Write("save/yl123.data.tmp999999999_1", "torn");
+  Write("save/yl123.data.tmp999999999_1.data", "another user's record");
+  NewManager();
+  EXPECT_EQ(SaveFolder(), std::vector<std::string>{"yl123.data.tmp999999999_1.data"});
+}
+
 TEST_F(SaveTest, BadIdsAndKeysWriteNothing) {
   LogCapture log;
-  for (const char* id : {"", "..", "../outside", "a/b", "a\\b"}) {
+  // The last would pass for a leftover temporary of yl123's save.
+  const char* bad[] = {"", "..", "../outside", "a/b", "a\\b", "yl123.data.tmp99999_1"};
+  for (const char* id : bad) {
     EXPECT_FALSE(m->SetID(id)) << id;
     EXPECT_EQ(m->DataPath(), SavePath());
   }
-  EXPECT_EQ(log.Of(yl::LogType::Error).size(), 5u);
+  EXPECT_EQ(log.Of(yl::LogType::Error).size(), std::size(bad));
 
   m->gameDataEncryptKey = "fifteen-bytes!!";
   LogCapture keyLog;
