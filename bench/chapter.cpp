@@ -149,7 +149,8 @@ void SceneLoad(benchmark::State& state, const std::string& scene, const std::str
 // Every chapter built so far, loaded from stage selection, warm and with its pictures uncached.
 const char* const kChapters[] = {"01_Rumeng", "02_Antan", "03_Chongguang", "04_Wenqing", "05_Renyan",
                                  "06_Rushi", "07_ShuiFu", "08_Gumiao", "09_Xueshan", "10_Yaopu",
-                                 "11_Guaicheng3", "12_Fuyou", "13_Ehuo", "14_Zhinv", "16_Kunpeng", "17_Jiuyin"};
+                                 "11_Guaicheng3", "12_Fuyou", "13_Ehuo", "14_Zhinv", "15_Wuzu", "16_Kunpeng",
+                                 "17_Jiuyin", "18_Yunzhi"};
 
 void RegisterLoads() {
   auto add = [](const std::string& name, std::string scene, std::string from, bool cold) {

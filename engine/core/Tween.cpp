@@ -1,4 +1,5 @@
 #include "engine/core/Tween.h"
+#include "engine/core/TweenPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -239,6 +240,42 @@ class ValueTween : public Tween {
   T start_{}, end_{};
 };
 
+// Points along the path from `from` through `pts`, 16 per leg; the first is `from`.
+std::vector<Vec3> SamplePath(Vec3 from, const std::vector<Vec3>& pts, bool cr) {
+  std::vector<Vec3> p;
+  p.push_back(from);
+  for (auto& q : pts) p.push_back(q);
+  std::vector<Vec3> samples;
+  const int per = 16;
+  for (size_t i = 0; i + 1 < p.size(); ++i) {
+    Vec3 p0 = i > 0 ? p[i - 1] : p[i], p1 = p[i], p2 = p[i + 1], p3 = i + 2 < p.size() ? p[i + 2] : p[i + 1];
+    for (int k = (i == 0 ? 0 : 1); k <= per; ++k) {
+      float t = float(k) / per;
+      Vec3 v;
+      if (cr) {
+        float t2 = t * t, t3 = t2 * t;
+        v = (p1 * 2.f + (p2 - p0) * t + (p0 * 2.f - p1 * 5.f + p2 * 4.f - p3) * t2 +
+             (p1 * 3.f - p0 - p2 * 3.f + p3) * t3) * 0.5f;
+      } else {
+        v = Vec3::Lerp(p1, p2, t);
+      }
+      samples.push_back(v);
+    }
+  }
+  if (samples.empty()) samples.push_back(p[0]);
+  return samples;
+}
+
+std::vector<float> CumulativeLengths(const std::vector<Vec3>& samples) {
+  std::vector<float> lengths{0};
+  float acc = 0;
+  for (size_t i = 1; i < samples.size(); ++i) {
+    acc += Vec3::Distance(samples[i - 1], samples[i]);
+    lengths.push_back(acc);
+  }
+  return lengths;
+}
+
 class PathTween : public Tween {
  public:
   PathTween(Transform* t, std::vector<Vec3> pts, float dur, bool cr, bool local)
@@ -246,34 +283,8 @@ class PathTween : public Tween {
     duration_ = dur;
   }
   void Setup() override {
-    std::vector<Vec3> p;
-    p.push_back(local_ ? tr_->localPosition() : tr_->position());
-    for (auto& q : pts_) p.push_back(q);
-    samples_.clear();
-    lengths_.clear();
-    const int per = 16;
-    for (size_t i = 0; i + 1 < p.size(); ++i) {
-      Vec3 p0 = i > 0 ? p[i - 1] : p[i], p1 = p[i], p2 = p[i + 1], p3 = i + 2 < p.size() ? p[i + 2] : p[i + 1];
-      for (int k = (i == 0 ? 0 : 1); k <= per; ++k) {
-        float t = float(k) / per;
-        Vec3 v;
-        if (cr_) {
-          float t2 = t * t, t3 = t2 * t;
-          v = (p1 * 2.f + (p2 - p0) * t + (p0 * 2.f - p1 * 5.f + p2 * 4.f - p3) * t2 +
-               (p1 * 3.f - p0 - p2 * 3.f + p3) * t3) * 0.5f;
-        } else {
-          v = Vec3::Lerp(p1, p2, t);
-        }
-        samples_.push_back(v);
-      }
-    }
-    if (samples_.empty()) samples_.push_back(p[0]);
-    float acc = 0;
-    lengths_.push_back(0);
-    for (size_t i = 1; i < samples_.size(); ++i) {
-      acc += Vec3::Distance(samples_[i - 1], samples_[i]);
-      lengths_.push_back(acc);
-    }
+    samples_ = SamplePath(local_ ? tr_->localPosition() : tr_->position(), pts_, cr_);
+    lengths_ = CumulativeLengths(samples_);
   }
   void Evaluate01(float e) override {
     if (!tr_ || samples_.empty()) return;
@@ -424,6 +435,9 @@ TweenPtr Tweens::Rotate(Transform* t, Vec3 e, float dur) {
 }
 TweenPtr Tweens::LocalRotate(Transform* t, Vec3 e, float dur) {
   return To([t] { return t->localEulerAngles(); }, [t](Vec3 v) { t->SetLocalEulerAngles(v); }, e, dur)->SetTarget(t);
+}
+float PathLength(Vec3 from, const std::vector<Vec3>& points, bool catmullRom) {
+  return CumulativeLengths(SamplePath(from, points, catmullRom)).back();
 }
 TweenPtr Tweens::Path(Transform* t, std::vector<Vec3> pts, float dur, bool cr, bool local) {
   return Add(std::make_shared<PathTween>(t, std::move(pts), dur, cr, local))->SetTarget(t);

@@ -15,6 +15,7 @@ YL_REGISTER_COMPONENT(CircleCollider2D);
 YL_REGISTER_COMPONENT(CapsuleCollider2D);
 YL_REGISTER_COMPONENT(PolygonCollider2D);
 YL_REGISTER_COMPONENT(EdgeCollider2D);
+YL_REGISTER_COMPONENT(PlatformEffector2D);
 
 namespace {
 
@@ -35,6 +36,8 @@ bool ReadPoints(SettingsReader& r, const char* key, std::vector<Vec2>& pts) {
 }
 
 }  // namespace
+
+void PlatformEffector2D::ReadSettings(SettingsReader& r) { r.Read("useOneWay", useOneWay); }
 
 Collider2D::~Collider2D() {
   // Torn down without OnDisable (the object itself is going): nobody is told.

@@ -80,6 +80,14 @@ class Collider2D : public Component {
   uint64_t serial_ = 0;
 };
 
+// Makes the colliders of its object one-way: bodies pass up (and sideways) through them and only
+// land on them from above, along the object's own up (a ramp's surface is its rotated top).
+class PlatformEffector2D : public Component {
+ public:
+  bool useOneWay = true;
+  void ReadSettings(SettingsReader& r) override;
+};
+
 class BoxCollider2D : public Collider2D {
  public:
   Vec2 size() const { return size_; }

@@ -295,6 +295,64 @@ void PhysicsWorld::BeginContact(b2Contact* ct) {
   p->contacts.push_back(ct);
 }
 
+namespace {
+const PlatformEffector2D* OneWay(const Collider2D* c) {
+  if (!c || c->isTrigger()) return nullptr;
+  auto* e = c->GetComponent<PlatformEffector2D>();
+  return e && e->enabled() && e->useOneWay ? e : nullptr;
+}
+
+// How far below a one-way surface a body may reach and still stand on it (it sinks a little
+// into a slope, and a step's motion).
+constexpr float kOneWaySink = 0.12f;
+}  // namespace
+
+// A body meets a one-way platform only with its lowest point at or above the platform's top
+// surface; anywhere lower (coming up from below, or from the side into its thickness) the
+// contact is off for this step.
+void PhysicsWorld::PreSolve(b2Contact* ct, const b2Manifold*) {
+  b2Fixture* fa = ct->GetFixtureA();
+  b2Fixture* fb = ct->GetFixtureB();
+  Collider2D* a = ColliderOf(fa);
+  Collider2D* b = ColliderOf(fb);
+  b2Fixture* platFx = nullptr;
+  b2Fixture* otherFx = nullptr;
+  if (OneWay(a)) platFx = fa, otherFx = fb;
+  else if (OneWay(b)) platFx = fb, otherFx = fa;
+  if (!platFx) return;
+  b2Body* plat = platFx->GetBody();
+  b2Vec2 up = b2Mul(plat->GetTransform().q, b2Vec2(0, 1));
+  // The platform's top: the farthest point of its shape along its up.
+  float top = -1e30f;
+  const b2Shape* ps = platFx->GetShape();
+  if (ps->GetType() == b2Shape::e_polygon) {
+    auto* poly = static_cast<const b2PolygonShape*>(ps);
+    for (int i = 0; i < poly->m_count; ++i)
+      top = std::max(top, b2Dot(b2Mul(plat->GetTransform(), poly->m_vertices[i]), up));
+  } else {
+    b2AABB box = platFx->GetAABB(0);
+    top = std::max(b2Dot(box.upperBound, up), b2Dot(b2Vec2(box.lowerBound.x, box.upperBound.y), up));
+  }
+  // The other body's lowest point along that up.
+  float low = 1e30f;
+  const b2Shape* os = otherFx->GetShape();
+  const b2Transform& ot = otherFx->GetBody()->GetTransform();
+  if (os->GetType() == b2Shape::e_polygon) {
+    auto* poly = static_cast<const b2PolygonShape*>(os);
+    for (int i = 0; i < poly->m_count; ++i) low = std::min(low, b2Dot(b2Mul(ot, poly->m_vertices[i]), up));
+    low -= poly->m_radius;
+  } else if (os->GetType() == b2Shape::e_circle) {
+    auto* c = static_cast<const b2CircleShape*>(os);
+    low = b2Dot(b2Mul(ot, c->m_p), up) - c->m_radius;
+  } else {
+    b2AABB box = otherFx->GetAABB(0);
+    low = std::min({b2Dot(box.lowerBound, up), b2Dot(box.upperBound, up),
+                    b2Dot(b2Vec2(box.lowerBound.x, box.upperBound.y), up),
+                    b2Dot(b2Vec2(box.upperBound.x, box.lowerBound.y), up)});
+  }
+  if (low < top - kOneWaySink) ct->SetEnabled(false);
+}
+
 void PhysicsWorld::EndContact(b2Contact* ct) {
   Collider2D* a = ColliderOf(ct->GetFixtureA());
   Collider2D* b = ColliderOf(ct->GetFixtureB());

@@ -49,6 +49,7 @@ class PhysicsWorld : public b2ContactListener, public b2ContactFilter {
   bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
   void BeginContact(b2Contact* c) override;
   void EndContact(b2Contact* c) override;
+  void PreSolve(b2Contact* c, const b2Manifold* old) override;
 
   const std::vector<Collider2D*>& colliders() const { return colliders_; }
   uint64_t NextSerial() { return ++serial_; }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Registry.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Tween.h"
 #include "game/chars/CharsManager_Bottom.h"
 #include "game/chars/CharsManager_Center.h"
@@ -77,6 +78,9 @@ CharHolder* CharsManager::GetInteractItemWithChar(const std::string& charStr, Ch
     CharHolder* o = r.Get();
     if (o && !o->IsActive && o->charStr == charStr && !o->linkSingleChar) return o;
   }
+  // One placed switched off in the scene never woke to join the list, yet it waits hidden too.
+  for (CharHolder* o : yl::FindObjectsOfType<CharHolder>(true))
+    if (o && !o->gameObject()->activeSelf() && o->charStr == charStr && !o->linkSingleChar) return o;
   return nullptr;
 }
 

@@ -16,6 +16,7 @@
 #include "game/world/JoyStickManager.h"
 #include "game/world/PlayerCtrl.h"
 #include "game/world/SceneUniversalMgr.h"
+#include "game/world/CameraFollow.h"
 #include "game/world/TriggerEvent.h"
 
 int RushiWallRule::ClosedTip(const std::vector<std::string>& accepted, const std::string& ch) {
@@ -154,6 +155,11 @@ void SceneManager_Rushi::OnUpdate(float) {
   wall->SetCanDrop(RushiWallRule::OpenForDrops(isWallBroke, hero->transform()->localPosition().x));
 }
 
+void SceneManager_Rushi::FollowWith(yl::Transform* t) {
+  SceneUniversalMgr* u = sceneUniversalMgr.Get();
+  if (CameraFollow* cam = u ? u->cameraFollow.Get() : nullptr) cam->followTarget = yl::Ref<yl::Transform>(t);
+}
+
 void SceneManager_Rushi::WellEntered() {
   PlayerCtrl* hero = Hero();
   if (climbing_ || climbed_ || !hero || !jingPos1) return;
@@ -168,7 +174,10 @@ void SceneManager_Rushi::WellEntered() {
     if (h) h->Fade(false, kHeroFade, 0);
     if (auto* pa = self->skelPa.Get()) {
       pa->gameObject()->SetActive(true);
+      if (auto* shaft = self->wellShaft.Get()) shaft->SetActive(true);
       yl::Transform* t = pa->transform();
+      // The camera goes down the well with him, or the climb happens below the picture.
+      self->FollowWith(t);
       yl::Tweens::MoveY(t, kClimbY, kClimbTime)->SetTarget(t);
       yl::Ref<yl::SkeletonAnimation> paRef(pa);
       yl::Tweens::Float(pa->timeScale(), 0.5f, kClimbTime, [paRef](float v) {
@@ -186,6 +195,8 @@ void SceneManager_Rushi::WellEntered() {
         h2->Fade(true, kHeroFade, 0);
       }
       if (auto* pa = self->skelPa.Get()) pa->gameObject()->SetActive(false);
+      if (auto* shaft = self->wellShaft.Get()) shaft->SetActive(false);
+      if (h2) self->FollowWith(h2->transform());
       self->climbing_ = false;
       self->climbed_ = true;
       yl::AttachTimer(self.Get(), kWellTalkDelay, [self] {
@@ -229,6 +240,7 @@ void SceneManager_Rushi::DeclareFields(yl::Fields& f) {
       .Ref("jingPos1", jingPos1)
       .Ref("obstacleGang", obstacleGang)
       .Ref("skelPa", skelPa)
+      .Ref("wellShaft", wellShaft)
       .Asset("clipPa", clipPa, clip)
       .Value("IsPlayUpdate", IsPlayUpdate)
       .State("wall", [this] { return std::string(isWallBroke ? "broken" : (mended_ ? "mended" : "whole")); })

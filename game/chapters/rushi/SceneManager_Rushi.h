@@ -59,6 +59,7 @@ class SceneManager_Rushi : public SceneManagerBase, public IGameUpdateHandler {
   yl::Ref<yl::Transform> jingPos1;
   yl::Ref<yl::GameObject> obstacleGang;
   yl::Ref<yl::SkeletonAnimation> skelPa;
+  yl::Ref<yl::GameObject> wellShaft;  // the shaft drawn open while he climbs it
   std::shared_ptr<yl::AudioClip> clipPa;
 
   // Running state.
@@ -75,6 +76,7 @@ class SceneManager_Rushi : public SceneManagerBase, public IGameUpdateHandler {
   void OnDogFed();
   void WallZoneEntered();
   void WellEntered();
+  void FollowWith(yl::Transform* t);
 
   // Scene fields; the driver also asks for "wall" (whole, broken, mended), "wallOpen", "climbing",
   // "climbed", "heroX" (the hero's local x), "farSide" (beyond the wall's far-side line).

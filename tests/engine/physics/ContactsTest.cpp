@@ -253,3 +253,47 @@ TEST_F(PhysicsTest, ABodyAddedAboveLeavesAChildWithItsOwnBodyAlone) {
   EXPECT_EQ(Count(log, "box CollisionEnter floor"), 1u);
   EXPECT_EQ(Count(log, "box CollisionExit floor"), 0u);
 }
+
+// One-way platforms: a box thrown up from below passes through and lands on top; the same
+// platform without the effector stops it underneath; a ramp (turned) holds a box on its slope.
+// The cases stand far apart, side by side in one world.
+TEST_F(PhysicsTest, OneWayPlatformIsPassedFromBelowAndStoodOnFromAbove) {
+  struct Case {
+    const char* name;
+    bool oneWay;
+    float angle;  // the platform's turn, degrees
+    bool above;   // the box ends on top of the platform (or held under it)
+  };
+  const Case cases[] = {{"one-way flat", true, 0, true}, {"solid flat", false, 0, false}, {"one-way ramp", true, 15, true}};
+  std::vector<Rigidbody2D*> boxes;
+  float x = 0;
+  for (const Case& c : cases) {
+    Ground(std::string("floor ") + c.name, x, -2, 40);
+    auto* plat = Ground(std::string("plat ") + c.name, x, 2, 8);
+    plat->transform()->SetLocalEulerAngles({0, 0, c.angle});
+    if (c.oneWay) plat->gameObject()->AddComponent<PlatformEffector2D>();
+    auto* box = Box(std::string("box ") + c.name, x, -1.5f);
+    box->SetVelocity({0, 11});
+    boxes.push_back(box);
+    x += 100;
+  }
+  Steps(240);
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    Vec3 p = boxes[i]->transform()->position();
+    // The platform's top under the box (its centre is 0.5 below the untilted top, 100 apart).
+    float k = std::tan(cases[i].angle * 3.14159265f / 180), dx = p.x - 100.f * float(i);
+    float top = 1.5f + dx * k + 0.5f / std::cos(cases[i].angle * 3.14159265f / 180);
+    float y = p.y;
+    if (cases[i].above) {
+      EXPECT_GT(y, top + 0.3f) << "through from below, resting on the top";
+    } else {
+      EXPECT_LT(y, 1.2f) << "a solid platform holds it underneath";
+    }
+  }
+  // Standing on a one-way platform the box does not sink through it.
+  Steps(180);
+  EXPECT_GT(boxes[0]->transform()->position().y, 2.2f);
+  EXPECT_NEAR(boxes[0]->velocity().y, 0, 0.1f);
+  EXPECT_GT(boxes[2]->transform()->position().y, 1.6f) << "held on the slope, not fallen through";
+}

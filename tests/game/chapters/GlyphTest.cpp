@@ -1,6 +1,7 @@
 #include "game/chars/CharsManager.h"
 #include "game/chars/SingleCharController.h"
 #include "game/chars/WordLibraryManager.h"
+#include "game/world/Interactable_Object.h"
 #include "tests/game/chapters/ChapterFixture.h"
 
 namespace {
@@ -9,7 +10,7 @@ namespace {
 // characters.
 class ChapterGlyphTest : public ChapterTest {
  protected:
-  void Build(const std::vector<std::string>& noTrans) {
+  void Build(const std::vector<std::string>& noTrans, const nlohmann::json& objects = nlohmann::json::array()) {
     Write("data/templates/chars/CharSlot.json", R"({"object": {"id": "slot", "name": "CharSlot", "components": [
         {"type": "RectTransform", "sizeDelta": [150, 150]}, {"type": "Image"}, {"type": "CanvasGroup", "alpha": 0},
         {"type": "Button", "targetGraphic": "slot"}, {"type": "CharContainer", "cgPlane": "slot", "btn": "slot", "singleCharCtrl": "glyph"}],
@@ -28,6 +29,7 @@ class ChapterGlyphTest : public ChapterTest {
             {"type": "ScrollRect", "content": "content", "vertical": false, "horizontal": false}],
            "children": [{"id": "content", "name": "Content", "components": [{"type": "RectTransform"},
              {"type": "HorizontalLayoutGroup", "spacing": 16}]}]}]}]}]}])");
+    for (auto& o : objects) extra.push_back(o);
     nlohmann::json settings = {{"noTrans", noTrans}};
     Chapter(settings, extra);
     auto* lib = yl::FindObjectOfType<WordLibraryManager>(true);
@@ -78,6 +80,31 @@ TEST_F(ChapterGlyphTest, AListSetWhenTheSceneStartsCoversTheWholeChapter) {
   RunOpening();
   EXPECT_FALSE(CanTurnBack("休"));
   EXPECT_TRUE(CanTurnBack("人"));
+}
+
+// A glyph made in the strip (split or fused, so from no object) finds the hidden object of its
+// character: one hidden by its own setting, and one placed switched off that never woke.
+TEST_F(ChapterGlyphTest, AGlyphFromNoObjectFindsTheHiddenObjectOfItsCharacter) {
+  auto item = [](const char* name, const char* ch, bool active, bool isActive) {
+    return nlohmann::json{{"name", name}, {"active", active}, {"tag", "InterableObj"},
+                          {"components", nlohmann::json::parse(std::string(R"([{"type": "SpriteRenderer"},
+        {"type": "BoxCollider2D", "size": [1, 1]}, {"type": "Rigidbody2D", "gravityScale": 0},
+        {"type": "SpriteRendererGroup"}, {"type": "ColliderGroup"},
+        {"type": "Interactable_Object", "useRigidGravity": false, "MustOnGround": false, "charStr": ")") + ch +
+                                                           R"(", "IsActive": )" + (isActive ? "true" : "false") + "}]")}};
+  };
+  Build({}, nlohmann::json::array({item("Log", "木", true, false), item("Sun", "日", false, true),
+                                   item("Man", "人", true, true)}));
+  RunOpening();
+  auto linked = [&](const std::string& c) -> std::string {
+    SingleCharController* g = panel->CloneNewChar(c);
+    CharHolder* o = g ? g->linkInterableGo.Get() : nullptr;
+    return o ? o->gameObject()->name() : "";
+  };
+  EXPECT_EQ(linked("木"), "Log");
+  EXPECT_EQ(linked("日"), "Sun") << "placed switched off";
+  EXPECT_EQ(linked("人"), "") << "one standing in the world is not taken from under the player";
+  EXPECT_EQ(linked("日"), "") << "a second glyph finds it already linked";
 }
 
 }  // namespace

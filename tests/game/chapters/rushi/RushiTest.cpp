@@ -13,6 +13,9 @@
 #include "game/dialogue/SceneTipHelpers.h"
 #include "game/world/Interactable_Object.h"
 #include "game/world/PlayerCtrl.h"
+#include "game/world/CameraFollow.h"
+#include "game/world/TriggerEvent.h"
+#include "engine/render/Camera.h"
 #include "tests/game/chapters/kit/KitFixture.h"
 
 namespace {
@@ -46,7 +49,17 @@ class RushiTest : public KitTest {
       {"name": "mid", "parent": "root"}], "slots": [], "animations": {"po": {"bones": {"mid": {"translate": [
       {"time": 0, "x": 0, "y": 0}, {"time": 0.3, "x": 100, "y": 0}]}}}}})");
     Load(R"({"objects": [
-      {"name": "Services", "components": [{"type": "SceneUniversalMgr", "playerCtrl": "hero"}]},
+      {"id": "services", "name": "Services", "components": [{"type": "SceneUniversalMgr", "playerCtrl": "hero",
+        "cameraFollow": "rig"}]},
+      {"id": "cam", "name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera", "orthographicSize": 5}]},
+      {"id": "rig", "name": "Rig", "components": [{"type": "CameraFollow", "camera": "cam", "followTarget": "hero",
+        "isFollowY": true}]},
+      {"id": "wellZone", "name": "WellZone", "position": [33, 0, 0], "components": [
+        {"type": "BoxCollider2D", "size": [0.5, 0.5], "isTrigger": true}, {"type": "TriggerEvent"}]},
+      {"id": "wellPoint", "name": "WellPoint", "position": [33.2, 0, 0]},
+      {"id": "shaft", "name": "Shaft", "active": false, "position": [33.2, -2.3, 0]},
+      {"id": "climber", "name": "Climber", "active": false, "position": [33.2, 0.2, 0], "components": [
+        {"type": "SkeletonAnimation", "skeletonData": "puppets/p.json"}]},
       {"name": "Tips", "components": [{"type": "SceneTipHelper", "sceneTipDatas": [
         {"type": "Custom", "sceneTipID": 106002}, {"type": "Custom", "sceneTipID": 106003},
         {"type": "Custom", "sceneTipID": 106004}]}]},
@@ -78,7 +91,9 @@ class RushiTest : public KitTest {
       {"id": "mgr", "name": "Chapter", "components": [{"type": "SceneManager_Rushi", "stageIndex": 6,
         "openFadeDuartion": 0.1, "interactable_DropObject_Wall": "wall", "interactable_DropObject_Dog": "dog",
         "inter_Shui": "mat", "wallSkel": "wall", "npc_shusheng": "ss", "npc_dog": "dog",
-        "obstacleWallLeft": "wallL", "obstacleWallRight": "wallR", "obstacleGang": "bar"}]},
+        "obstacleWallLeft": "wallL", "obstacleWallRight": "wallR", "obstacleGang": "bar",
+        "sceneUniversalMgr": "services", "trigger_well": "wellZone", "jingPos1": "wellPoint", "skelPa": "climber",
+        "wellShaft": "shaft"}]},
       {"id": "hero", )" + HeroJson(-6, 0).substr(1) + R"(]})");
     mgr = On<SceneManager_Rushi>("Chapter");
     dog = On<NPC_Rushi_Dog>("Dog");
@@ -248,6 +263,26 @@ TEST_F(RushiTest, HammerBreaksTheWallAndMendOnlyTakesFromItsFarSideRunningTheBre
   EXPECT_FLOAT_EQ(On<yl::SkeletonAnimation>("Wall")->timeScale(), 0);
   PlaceHero(25);
   EXPECT_FALSE(wall->canBeDrop) << "mended, it takes nothing more";
+}
+
+TEST_F(RushiTest, TheCameraGoesDownTheWellWithTheClimberAndComesBackToTheHeroBelow) {
+  auto* cam = On<CameraFollow>("Rig");
+  auto* climber = On<yl::SkeletonAnimation>("Climber");
+  ASSERT_TRUE(cam && climber);
+  PlaceHero(32.6f);
+  On<TriggerEvent>("WellZone")->OnPlayerEnterEvent.Invoke(nullptr);
+  Seconds(0.6f);
+  ASSERT_EQ(Field("climbing"), "true");
+  EXPECT_EQ(cam->followTarget.Get(), climber->transform()) << "the climb is followed, not left below the picture";
+  EXPECT_TRUE(Active("Shaft"));
+  Seconds(1.5f);
+  EXPECT_LT(climber->transform()->position().y, -1) << "he goes down the shaft";
+  Seconds(2.5f);
+  EXPECT_EQ(Field("climbed"), "true");
+  EXPECT_EQ(cam->followTarget.Get(), hero->transform());
+  EXPECT_FALSE(Active("Shaft"));
+  EXPECT_FALSE(Active("Climber"));
+  EXPECT_NEAR(hero->transform()->position().x, 39.95f, 0.1f);
 }
 
 }  // namespace
