@@ -11,6 +11,7 @@
 #include "engine/driver/Driver.h"
 #include "engine/render/RenderSystem.h"
 #include "game/core/DeviceUtility.h"
+#include "game/platform/SaveFolderLock.h"
 #include "game/save/GameDataManager.h"
 
 #include <SDL2/SDL_filesystem.h>
@@ -83,6 +84,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "yenlo: no folder for saves (%s); pass --save-dir\n", SDL_GetError());
       return 2;
     }
+  }
+  // Two runs on one save folder would overwrite each other's saves.
+  SaveFolderLock lock;
+  if (!lock.Acquire(opt.saveDir, error)) {
+    std::fprintf(stderr, "yenlo: %s\n", error.c_str());
+    return 3;
   }
   auto& engine = yl::Engine::Get();
   engine.Configure(opt);

@@ -9,6 +9,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Timer.h"
+#include "engine/input/Input.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/GameManager.h"
@@ -54,6 +55,11 @@ void StageSelectManager::Start() {
     b->gameObject()->SetActive(desktop);
     buttonSubs_.push_back(b->onClick.Listen([this] { AskQuit(); }));
   }
+  // Esc with nothing open over the list asks to quit, as the quit button does.
+  if (auto* ui = UI_Manager::Current())
+    buttonSubs_.push_back(ui->OnBackKeyUnanswered.Listen([this] {
+      if (!leaving_) AskQuit();
+    }));
   if (auto* b = btnDictionary.Get()) {
     if (desktop)
       if (auto* g = b->targetGraphic.Get())
@@ -156,6 +162,22 @@ void StageSelectManager::OnBtnStageClick(int index) {
     if (auto* am = AudioManager::Ins()) am->Play2DAudio(effectHe);
 }
 
+void StageSelectManager::Step(int by) {
+  auto* snap = scrollView.Get();
+  if (!snap || leaving_ || snap->ItemsCount() <= 0) return;
+  // From where the list is headed, or where it rests after a drag that has not snapped yet.
+  int at = snap->IsSnapping() ? snap->TargetMoveIndex() : snap->NearestIndex(snap->ScrollHorNormalPos());
+  snap->NavigationIndex(at + 1 + by);
+}
+
+void StageSelectManager::Update() {
+  if (!uiutil::IsDesktop() || leaving_) return;
+  if (auto* dw = DialogWindow::Ins(); dw && dw->OpenCount() > 0) return;
+  if (auto* root = UI_Manager::Current(); root && root->ui_Handbook && root->ui_Handbook->IsActive()) return;
+  if (yl::Input::GetKeyDown(SDLK_LEFT)) Step(-1);
+  else if (yl::Input::GetKeyDown(SDLK_RIGHT)) Step(+1);
+}
+
 void StageSelectManager::QuitLogin() {
   if (auto* dm = GameDataManager::Ins()) dm->CleanData();
   if (auto* gm = GameManager::Ins()) gm->LoadScene(LoginScene);
@@ -204,6 +226,7 @@ void StageSelectManager::ReadSettings(yl::SettingsReader& r) {
 bool StageSelectManager::InvokeAction(const std::string& action, const std::vector<std::string>& args) {
   if (action == "QuitLogin") QuitLogin();
   else if (action == "OnBtnStageClick" && !args.empty()) OnBtnStageClick(std::atoi(args[0].c_str()));
+  else if (action == "Step" && !args.empty()) Step(std::atoi(args[0].c_str()));
   else return false;
   return true;
 }

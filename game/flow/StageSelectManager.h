@@ -47,9 +47,12 @@ class StageSelectManager : public yl::Component, public yl::IDriverQueryable {
 
   void OnBtnStageClick(int index);
   void QuitLogin();
+  // Left/Right on desktop: the neighbouring card (-1 or +1), kept within the list.
+  void Step(int by);
   bool Leaving() const { return leaving_; }
 
   void Start() override;
+  void Update() override;
   void ReadSettings(yl::SettingsReader& r) override;
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
   bool DriverGet(const std::string& name, std::string& out) const override;

@@ -62,9 +62,13 @@ void ButtonPlus::Click() {
   if (useDoScale) Bounce();
   SetInteractable(false);
   yl::Ref<ButtonPlus> self(this);
-  coolDown_ = yl::AttachTimer(this, intervelClickTime, [self] {
-    if (self) self->SetInteractable(true);
-  });
+  // Real time: a button pressed over a paused game must come back.
+  coolDown_ = yl::AttachTimer(
+      this, intervelClickTime,
+      [self] {
+        if (self) self->SetInteractable(true);
+      },
+      nullptr, false, true);
 }
 
 void ButtonPlus::OnPointerClick(yl::PointerEventData& e) {
@@ -149,9 +153,13 @@ void TogglePlus::Click() {
   PlayClick();
   SetInteractable(false);
   yl::Ref<TogglePlus> self(this);
-  coolDown_ = yl::AttachTimer(this, intervelClickTime, [self] {
-    if (self) self->SetInteractable(true);
-  });
+  // Real time: a button pressed over a paused game must come back.
+  coolDown_ = yl::AttachTimer(
+      this, intervelClickTime,
+      [self] {
+        if (self) self->SetInteractable(true);
+      },
+      nullptr, false, true);
 }
 
 void TogglePlus::OnPointerClick(yl::PointerEventData& e) {

@@ -22,7 +22,8 @@ void DialogWindowPanelBase::ShowWindow() {
   isShow_ = true;
   if (auto* g = cg.Get()) {
     g->alpha = 0;
-    UGUIExtension::DOFade(g, 1, 0.2f, true);
+    // Windows fade in real time: they are asked over a paused game too.
+    UGUIExtension::DOFade(g, 1, 0.2f, true)->SetUpdate(true);
   }
 }
 
@@ -41,7 +42,7 @@ void DialogWindowPanelBase::HideWindow(float fade, std::function<void()> callbac
     finish();
     return;
   }
-  UGUIExtension::DOFade(g, 0, fade, false)->OnComplete(finish);
+  UGUIExtension::DOFade(g, 0, fade, false)->SetUpdate(true)->OnComplete(finish);
 }
 
 void DialogWindowPanelBase::DeclareFields(yl::Fields& f) { f.Ref("cg", cg); }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/input/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ui/DialogWindow.h"
@@ -166,10 +167,45 @@ void UI_Manager::OnBackKey() {
       x->Hide();
       return;
     }
-  if (InChapter()) Button_OnBack();
+  if (auto* p = Pause()) p->Close();
+  else if (ScenePlays()) OpenPause();
+  else OnBackKeyUnanswered.Invoke();
+}
+
+PauseMenu* UI_Manager::Pause() const {
+  auto* p = pause_.Get();
+  return p && p->IsOpen() ? p : nullptr;
+}
+
+void UI_Manager::OpenPause() {
+  if (!pause_) {
+    yl::GameObject* go = yl::SceneLoader::InstantiateTemplate(PauseMenu::kTemplate, transform());
+    auto* p = go ? go->GetComponent<PauseMenu>() : nullptr;
+    if (!p) {
+      if (go) yl::DestroyImmediate(go);
+      return;
+    }
+    pause_ = yl::Ref<PauseMenu>(p);
+    yl::Ref<UI_Manager> self(this);
+    p->onBack = [self] {
+      if (self) self->OnBackClickEvent.Invoke();
+    };
+    p->onVolume = [self] {
+      if (self) self->Button_volume_OnClick();
+    };
+  }
+  pause_->Open();
+  // Under the overlay panels, so the volume panel opened from it shows on top.
+  if (auto* a = ui_Audio.Get()) {
+    yl::Transform* pt = pause_->transform();
+    int at = a->transform()->GetSiblingIndex();
+    if (pt->GetSiblingIndex() > at) pt->SetSiblingIndex(at);
+  }
 }
 
 void UI_Manager::Update() {
+  // The scene it paused has gone (or is on its way out): time runs again.
+  if (auto* p = Pause(); p && !ScenePlays()) p->Close();
   if (!backKey.empty() && uiutil::IsDesktop() && yl::Input::GetKeyDown(backKey)) OnBackKey();
 }
 
@@ -179,6 +215,7 @@ bool UI_Manager::InvokeAction(const std::string& action, const std::vector<std::
   else if (action == "Hide") Hide();
   else if (action == "Back") Button_OnBack();
   else if (action == "BackKey") OnBackKey();
+  else if (action == "Pause") OpenPause();
   else return false;
   return true;
 }
@@ -204,7 +241,8 @@ void UI_Manager::DeclareFields(yl::Fields& f) {
   f.Value("backKey", backKey);
   f.State("isExpand", isExpand)
       .State("IsInitDown", [this] { return IsInitDown(); })
-      .State("inChapter", [this] { return InChapter(); });
+      .State("inChapter", [this] { return InChapter(); })
+      .State("paused", [this] { return Pause() != nullptr; });
 }
 
 YL_REGISTER_COMPONENT(UI_Manager);

@@ -8,6 +8,7 @@
 #include "engine/driver/Driver.h"
 #include "engine/ui/Canvas.h"
 #include "game/ui/ButtonPlus.h"
+#include "game/ui/PauseMenu.h"
 #include "game/ui/UI_PanelBase.h"
 
 class UI_Manager : public yl::Component {
@@ -15,6 +16,9 @@ class UI_Manager : public yl::Component {
   virtual bool IsInitDown() const { return isInitDown_; }
   virtual void SetIsInitDown(bool on) { isInitDown_ = on; }
   yl::Event<> OnBackClickEvent;
+  // Esc found nothing to close and no scene that plays: the scene itself may answer (stage
+  // selection asks to quit).
+  yl::Event<> OnBackKeyUnanswered;
 
   yl::Ref<UI_PanelBase> ui_Share, ui_Audio, ui_PlotReview, ui_Tip, ui_Dialogue, ui_Handbook;
   yl::Ref<yl::GameObject> ui_RedSystem;  // not a panel: initialised through its "Init" action
@@ -50,8 +54,14 @@ class UI_Manager : public yl::Component {
   void Button_volume_OnClick();
   void Button_OnBack();
   void UIShareManager_OnSreenShotEvent(bool isScreenShot);
-  // Esc on desktop: the top window, else the top panel, else (in a chapter) the back question.
+  // Esc on desktop: closes the top window, else the top panel, else the pause menu; else, in a
+  // scene that plays (a chapter or the tutorial), opens the pause menu.
   void OnBackKey();
+  void OpenPause();
+  // The pause menu while it is up, or null.
+  PauseMenu* Pause() const;
+  // A chapter or the tutorial is running and answers the back question.
+  bool ScenePlays() const { return OnBackClickEvent.HasListeners(); }
   // Whether a chapter listens for the back question and the corner buttons are up.
   bool InChapter() const;
 
@@ -67,4 +77,5 @@ class UI_Manager : public yl::Component {
   yl::RoutineId initRoutine_ = 0;
   bool shown_ = false;
   std::vector<yl::Subscription> buttonSubs_;
+  yl::Ref<PauseMenu> pause_;
 };

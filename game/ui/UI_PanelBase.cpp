@@ -43,7 +43,8 @@ void UI_PanelBase::FadePanel(yl::CanvasGroup* cg, bool show, float duration, boo
     if (callback) callback();
     return;
   }
-  yl::TweenPtr t = UGUIExtension::DOFade(cg, show ? 1.f : 0.f, duration, show);
+  // Real time, so a panel opened from the pause menu still appears.
+  yl::TweenPtr t = UGUIExtension::DOFade(cg, show ? 1.f : 0.f, duration, show)->SetUpdate(true);
   // The kill hook runs once however the fade ends: finished, cut short by the next fade, or
   // gone with the panel.
   if (callback) t->OnKill(std::move(callback));

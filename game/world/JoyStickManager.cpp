@@ -55,10 +55,7 @@ void JoyStickManager::Start() {
     rt->SetSizeDelta({rectCheck.w / k, rectCheck.h / k});
     rt->SetAnchoredPosition({0, 0});
   }
-  if (!UsesTouchJoystick()) {
-    gameObject()->SetActive(false);
-    return;
-  }
+  // On desktop the region answers the mouse as well, so the game plays with the mouse alone.
   // No walking while a line is read; the stick comes back when the panel closes.
   if (UI_Manager* ui = UI_Manager::Current())
     if (auto* d = ui->Dialogue<UI_Dialogue>())
@@ -90,13 +87,29 @@ bool JoyStickManager::DriverGet(const std::string& name, std::string& out) const
 
 float JoyStickManager::Horizontal() const {
   if (UsesTouchJoystick()) return joyStick ? joyStick->h : 0.f;
+  if (joyStick && joyStick->IsShow()) return joyStick->h;
   DefineDesktopAxis();
   return yl::Input::GetAxis(horizontalAxis);
 }
 
+// The left mouse button as one finger, for the desktop's mouse-only walking.
+static bool MouseAsTouch(yl::Touch& t) {
+  yl::TouchPhase phase;
+  if (yl::Input::GetMouseButtonDown(0)) phase = yl::TouchPhase::Began;
+  else if (yl::Input::GetMouseButtonUp(0)) phase = yl::TouchPhase::Ended;
+  else if (yl::Input::GetMouseButton(0)) phase = yl::TouchPhase::Moved;
+  else return false;
+  t.position = yl::Input::mousePosition();
+  t.phase = phase;
+  return true;
+}
+
 void JoyStickManager::Update() {
   if (!isInteractable || !joyStick) return;
-  const auto& touches = yl::Input::Touches();
+  std::vector<yl::Touch> mouse;
+  if (!UsesTouchJoystick())
+    if (yl::Touch t; MouseAsTouch(t)) mouse.push_back(t);
+  const auto& touches = UsesTouchJoystick() ? yl::Input::Touches() : mouse;
   if (touches.empty()) {
     if (joyStick->IsShow()) joyStick->Hide();
     return;
