@@ -188,6 +188,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* p = c.get();
   p->go_ = this;
   components_.push_back(std::move(c));
+  ForgetLookups();
   World::Get().RegisterComponent(p);
   if (World::building == 0 && activeInHierarchy()) ActivateComponent(p);
 }

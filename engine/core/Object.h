@@ -14,6 +14,24 @@ namespace yl {
 class GameObject;
 class Component;
 class Transform;
+
+namespace detail {
+// A small number per component type asked for, so a lookup compares integers, not type names.
+inline unsigned NextTypeSlot() {
+  static unsigned n = 0;
+  return n++;
+}
+template <class T> unsigned TypeSlot() {
+  static const unsigned s = NextTypeSlot();
+  return s;
+}
+struct LookupBase {
+  virtual ~LookupBase() = default;
+};
+template <class T> struct Lookup : LookupBase {
+  std::vector<T*> items;
+};
+}  // namespace detail
 class Scene;
 class SettingsReader;
 class Fields;
@@ -191,15 +209,29 @@ class GameObject : public Object {
   }
   Component* AddComponentByName(const std::string& typeName);
   template <class T> T* GetComponent() const {
-    for (auto& c : components_)
-      if (auto p = dynamic_cast<T*>(c.get()); p && p->IsAlive()) return p;
+    for (T* p : ComponentsOf<T>())
+      if (p->IsAlive()) return p;
     return nullptr;
   }
   template <class T> std::vector<T*> GetComponents() const {
     std::vector<T*> out;
-    for (auto& c : components_)
-      if (auto p = dynamic_cast<T*>(c.get()); p && p->IsAlive()) out.push_back(p);
+    for (T* p : ComponentsOf<T>())
+      if (p->IsAlive()) out.push_back(p);
     return out;
+  }
+  // Every component that is a T, in order, destroyed ones included until they are removed (check
+  // IsAlive). Kept per object and rebuilt after a component is added or removed, so the steady state
+  // costs no RTTI and no allocation. The list is only valid until the next change of components.
+  template <class T> const std::vector<T*>& ComponentsOf() const {
+    const unsigned slot = detail::TypeSlot<T>();
+    for (auto& e : lookups_)
+      if (e.slot == slot) return static_cast<const detail::Lookup<T>*>(e.list.get())->items;
+    auto l = std::make_unique<detail::Lookup<T>>();
+    for (auto& c : components_)
+      if (auto p = dynamic_cast<T*>(c.get())) l->items.push_back(p);
+    auto& items = l->items;
+    lookups_.push_back({slot, std::move(l)});
+    return items;
   }
   template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
   template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
@@ -217,6 +249,7 @@ class GameObject : public Object {
   void Attach(std::unique_ptr<Component> c);
   void ActivateComponent(Component* c);
   void PropagateActive(bool wasActive);
+  void ForgetLookups() { lookups_.clear(); }
 
   std::string name_, tag_ = "Untagged";
   int layer_ = 0;
@@ -227,6 +260,11 @@ class GameObject : public Object {
   std::string sourceId_;  // id in the scene or template file it came from
   std::shared_ptr<const ObjectSource> source_;  // file node it was built from, so Instantiate can copy it
   std::vector<std::unique_ptr<Component>> components_;
+  struct LookupEntry {
+    unsigned slot;
+    std::unique_ptr<detail::LookupBase> list;
+  };
+  mutable std::vector<LookupEntry> lookups_;  // ComponentsOf's answers, cleared when components_ changes
 };
 
 // Destroy at the end of the frame (object with its children, or one component).

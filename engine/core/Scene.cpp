@@ -35,6 +35,7 @@ GameObject* World::CreateObject(const std::string& name, Transform* parent) {
   tr->awoken_ = tr->enabledCalled_ = true;
   g->transform_ = t;
   g->components_.push_back(std::move(tr));
+  g->ForgetLookups();
   RegisterComponent(t);
   if (parent) {
     t->parent_ = parent;
@@ -143,7 +144,8 @@ void World::Compact() {
   ++generation_;
   for (auto& o : objects_) {
     if (!o->IsAlive()) continue;
-    std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return !c->IsAlive(); });
+    if (std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return !c->IsAlive(); }))
+      o->ForgetLookups();
   }
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->IsAlive(); });
 }

@@ -263,6 +263,15 @@ std::optional<Rect> DrawList::CurrentClip() const {
   return clips_.back();
 }
 
+bool DrawList::Culls(Rect b) const {
+  // A pixel of slack: the software renderer's whole-pixel snapping may round an edge outwards.
+  auto outside = [&](const Rect& r) {
+    return b.x + b.w < r.x - 1 || b.x > r.x + r.w + 1 || b.y + b.h < r.y - 1 || b.y > r.y + r.h + 1;
+  };
+  if (view_ && outside(*view_)) return true;
+  return !clips_.empty() && outside(clips_.back());
+}
+
 DrawBatch& DrawList::BatchFor(const TexturePtr& tex, BlendMode b, int addVertices) {
   bool clipped = !clips_.empty();
   SDL_Rect clip{0, 0, 0, 0};
@@ -299,6 +308,11 @@ void DrawList::AddQuad(const TexturePtr& tex, Rect rect, Rect uv, Color c, Blend
 
 void DrawList::AddQuad(const TexturePtr& tex, const Vec2 pos[4], const Vec2 uv[4], const Color col[4], BlendMode b) {
   if (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0)) return;
+  if (view_ || !clips_.empty()) {
+    float x0 = std::min({pos[0].x, pos[1].x, pos[2].x, pos[3].x}), x1 = std::max({pos[0].x, pos[1].x, pos[2].x, pos[3].x});
+    float y0 = std::min({pos[0].y, pos[1].y, pos[2].y, pos[3].y}), y1 = std::max({pos[0].y, pos[1].y, pos[2].y, pos[3].y});
+    if (Culls({x0, y0, x1 - x0, y1 - y0})) return;
+  }
   DrawBatch& bt = BatchFor(tex, b, 4);
   int base = int(verts_.size()) - bt.firstVertex;
   SDL_Vertex v[4];

@@ -40,6 +40,11 @@ class DrawList {
   void PushClip(Rect r);
   void PopClip();
   std::optional<Rect> CurrentClip() const;
+  // The target's rectangle in pixels: quads wholly outside it (or outside the current clip) are
+  // dropped before they cost vertices or a call. Without one only the clip culls. Kept by Clear.
+  void SetView(std::optional<Rect> v) { view_ = v; }
+  // Whether nothing of a box (screen pixels) would be drawn: wholly outside the view or the clip.
+  bool Culls(Rect box) const;
 
   // Axis-aligned quad: rect in pixels (x,y top-left), uv rect in 0..1 (x,y top-left of the texture).
   void AddQuad(const TexturePtr& tex, Rect rect, Rect uv, Color c, BlendMode b = BlendMode::Alpha);
@@ -79,6 +84,7 @@ class DrawList {
   std::vector<int> idx_;
   std::vector<DrawBatch> batches_;
   std::vector<Rect> clips_;
+  std::optional<Rect> view_;
 };
 
 }  // namespace yl

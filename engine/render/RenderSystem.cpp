@@ -261,6 +261,7 @@ void RenderSystem::DrawCameras(bool submit) {
     ctx.worldToScreen = cam->WorldToScreenMatrix();
     ctx.time = Time::time;
     world_.Clear();
+    world_.SetView(Rect{0, 0, out.x, out.y});
     for (Renderer* r : vis) {
       r->Emit(ctx);
       r->isVisible = true;
@@ -359,6 +360,7 @@ void RenderSystem::DrawFrame(bool submit) {
   stats_ = {};
   DrawCameras(submit);
   overlay_.Clear();
+  overlay_.SetView(Rect{0, 0, OutputSize().x, OutputSize().y});
   auto passes = overlays_;  // a pass may add or remove overlays
   for (auto& o : passes) o.fn(overlay_);
   stats_.vertices += int(overlay_.VertexCount());

@@ -97,6 +97,17 @@ void EmitEffectQuad(DrawList& dl, const EffectQuad& q, const MaterialParams& p, 
     dl.AddQuad(tex, pos, uv, col, p.blend);
     return;
   }
+  {
+    // Off screen the grid is never built: its bounds, widened by the wobble's reach.
+    float px = std::fabs(p.distort) * 0.035f * std::fabs(L.w);
+    float py = std::fabs(p.distort) * 0.035f * std::fabs(L.h) + std::fabs(p.wave) * 0.03f * std::fabs(L.h);
+    Rect W{L.x - px, L.y - py, L.w + 2 * px, L.h + 2 * py};
+    Vec2 c[4] = {toScreen.Apply({W.x, W.y}), toScreen.Apply({W.x + W.w, W.y}), toScreen.Apply({W.x + W.w, W.y + W.h}),
+                 toScreen.Apply({W.x, W.y + W.h})};
+    float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x}), x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
+    float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+    if (dl.Culls({x0, y0, x1 - x0, y1 - y0})) return;
+  }
   int n = effects || shine ? (p.fade > 0 ? 16 : 10) : 1;
   std::vector<float> cs = Breaks(n, wrap, U.x + ox, U.w), rs = Breaks(n, wrap, U.y + oy, U.h);
 

@@ -97,8 +97,8 @@ GroupState GroupState::For(const GameObject* go) {
   GroupState s;
   for (Transform* t = go->transform(); t; t = t->parent()) {
     bool stop = false;
-    for (auto* g : t->gameObject()->GetComponents<CanvasGroup>()) {
-      if (!g->enabled()) continue;
+    for (auto* g : t->gameObject()->ComponentsOf<CanvasGroup>()) {
+      if (!g->IsAlive() || !g->enabled()) continue;
       s.alpha *= g->alpha;
       s.interactable = s.interactable && g->interactable;
       s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
@@ -127,11 +127,11 @@ Rect MaskScreenRect(const GameObject* go) {
   return r;
 }
 
-static bool IsMask(const GameObject* go) {
-  auto* m = go->GetComponent<Mask>();
+static bool IsMask(const GameObject* go, Mask* m) {
   auto* m2 = go->GetComponent<RectMask2D>();
   return (m && m->enabled()) || (m2 && m2->enabled());
 }
+static bool IsMask(const GameObject* go) { return IsMask(go, go->GetComponent<Mask>()); }
 
 bool ClipFor(const GameObject* go, Rect& clip) {
   bool any = false;
@@ -155,8 +155,8 @@ struct VisitState {
 void Visit(Transform* t, VisitState st, int& depth, const std::function<void(const CanvasVisit&)>& fn) {
   GameObject* go = t->gameObject();
   if (!go->activeSelf()) return;
-  for (auto* g : go->GetComponents<CanvasGroup>()) {
-    if (!g->enabled()) continue;
+  for (auto* g : go->ComponentsOf<CanvasGroup>()) {
+    if (!g->IsAlive() || !g->enabled()) continue;
     if (g->ignoreParentGroups) {
       st.alpha = g->alpha;
       st.blocks = g->blocksRaycasts;
@@ -166,10 +166,11 @@ void Visit(Transform* t, VisitState st, int& depth, const std::function<void(con
     }
   }
   auto* mask = go->GetComponent<Mask>();
-  bool masking = IsMask(go);
-  for (auto& c : go->components()) {
-    auto* gr = dynamic_cast<Graphic*>(c.get());
-    if (!gr || !gr->IsAlive() || !gr->enabled()) continue;
+  bool masking = IsMask(go, mask);
+  const auto& graphics = go->ComponentsOf<Graphic>();
+  for (size_t i = 0; i < graphics.size(); ++i) {
+    Graphic* gr = graphics[i];
+    if (!gr->IsAlive() || !gr->enabled()) continue;
     CanvasVisit v{gr, depth++, st.alpha, st.blocks, st.clipped && gr->maskable, st.clip};
     if (mask && mask->enabled() && !mask->showMaskGraphic) v.alpha = -1;  // hit-testable, not drawn
     fn(v);
@@ -179,7 +180,9 @@ void Visit(Transform* t, VisitState st, int& depth, const std::function<void(con
     st.clip = st.clipped ? Intersect(st.clip, r) : r;
     st.clipped = true;
   }
-  for (Transform* ch : std::vector<Transform*>(t->children())) Visit(ch, st, depth, fn);
+  // By index: a visitor that reparents would only shift the walk, never leave it on freed memory.
+  const auto& kids = t->children();
+  for (size_t i = 0; i < kids.size(); ++i) Visit(kids[i], st, depth, fn);
 }
 }  // namespace
 

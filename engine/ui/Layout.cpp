@@ -16,8 +16,8 @@ static LayoutElement* ElementOf(const GameObject* go) {
   return le && le->enabled() ? le : nullptr;
 }
 static LayoutGroup* GroupOf(const GameObject* go) {
-  for (auto* g : go->GetComponents<LayoutGroup>())
-    if (g->enabled()) return g;
+  for (auto* g : go->ComponentsOf<LayoutGroup>())
+    if (g->IsAlive() && g->enabled()) return g;
   return nullptr;
 }
 
@@ -26,8 +26,8 @@ Vec2 PreferredSizeOf(const RectTransform* rt) {
   Vec2 s{-1, -1};
   if (auto* g = GroupOf(go)) s = g->PreferredSize();
   else {
-    for (auto* gr : go->GetComponents<Graphic>()) {
-      if (!gr->enabled()) continue;
+    for (auto* gr : go->ComponentsOf<Graphic>()) {
+      if (!gr->IsAlive() || !gr->enabled()) continue;
       Vec2 p = gr->PreferredSize();
       s.x = std::max(s.x, p.x);
       s.y = std::max(s.y, p.y);
@@ -278,8 +278,8 @@ void ContentSizeFitter::ReadSettings(SettingsReader& r) {
 static void FitUp(Transform* t) {
   if (!t->gameObject()->activeSelf()) return;
   for (Transform* c : t->children()) FitUp(c);
-  for (auto* f : t->gameObject()->GetComponents<ContentSizeFitter>())
-    if (f->enabled()) f->Fit();
+  for (auto* f : t->gameObject()->ComponentsOf<ContentSizeFitter>())
+    if (f->IsAlive() && f->enabled()) f->Fit();
 }
 
 static void ArrangeDown(Transform* t) {

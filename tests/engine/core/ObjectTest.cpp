@@ -349,3 +349,19 @@ TEST(EngineOptionsTest, EmptyAndAbsurdFlagValuesAreRefusedWithTheirFlagNamed) {
   EXPECT_EQ(o.width, 1920);
   EXPECT_EQ(o.saveDir, "/tmp/x");
 }
+
+// Lookups are kept per object: adding or removing a component must show in the next answer.
+TEST_F(CoreTest, ComponentLookupsFollowAddsAndDestroys) {
+  auto* go = GameObject::Create("a");
+  EXPECT_EQ(go->GetComponent<Probe>(), nullptr);
+  auto* p1 = go->AddComponent<Probe>();
+  EXPECT_EQ(go->GetComponent<Probe>(), p1) << "an answer of none is not kept past an add";
+  auto* p2 = go->AddComponent<Probe>();
+  EXPECT_EQ(go->GetComponents<Probe>(), (std::vector<Probe*>{p1, p2}));
+  EXPECT_EQ(go->GetComponent<Component>(), go->transform()) << "base types answer in component order";
+  Destroy(p1);
+  Step();
+  EXPECT_EQ(go->GetComponent<Probe>(), p2);
+  EXPECT_EQ(go->GetComponents<Probe>(), std::vector<Probe*>{p2});
+  EXPECT_EQ(go->ComponentsOf<Probe>().size(), 1u) << "the destroyed one is gone from the list";
+}

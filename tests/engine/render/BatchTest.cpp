@@ -1,5 +1,6 @@
 #include "RenderFixture.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/SpriteRenderer.h"
 
 TEST_F(RenderTest, ConsecutiveQuadsWithTheSameStateShareOneCall) {
   auto a = White(8, "a"), b = White(8, "b");
@@ -66,4 +67,46 @@ TEST_F(RenderTest, MeshIndicesOutsideTheMeshAreDropped) {
   dl.AddMesh(nullptr, v, 3, idx, 6);
   EXPECT_EQ(dl.Indices().size(), 3u);  // the triangle with the bad index is gone
   for (int i : dl.Indices()) EXPECT_LT(i, 3);
+}
+
+// Quads off the view or their clip add nothing; ones touching it (or reached by an effect's wobble)
+// are kept whole, and an effect grid off screen is never built.
+TEST_F(RenderTest, QuadsOutsideTheViewOrClipAreDropped) {
+  auto a = White(8, "a");
+  struct Case {
+    const char* what;
+    yl::Rect quad;
+    bool clip;
+    size_t verts;
+  };
+  const Case cases[] = {
+      {"inside", {10, 10, 4, 4}, false, 4},
+      {"straddles the left edge", {-3, 10, 4, 4}, false, 4},
+      {"wholly left", {-20, 10, 4, 4}, false, 0},
+      {"wholly below", {10, 130, 4, 4}, false, 0},
+      {"inside the view, outside the clip", {80, 80, 4, 4}, true, 0},
+      {"inside the clip", {20, 20, 4, 4}, true, 4},
+  };
+  for (const Case& c : cases) {
+    yl::DrawList dl;
+    dl.SetView(yl::Rect{0, 0, 100, 100});
+    if (c.clip) dl.PushClip({0, 0, 50, 50});
+    dl.AddQuad(a, c.quad, {0, 0, 1, 1}, yl::Color::White());
+    EXPECT_EQ(dl.VertexCount(), c.verts) << c.what;
+    EXPECT_EQ(dl.BatchCount(), c.verts ? 1u : 0u) << c.what;
+  }
+  yl::DrawList none;
+  none.AddQuad(a, {-20, 10, 4, 4}, {0, 0, 1, 1}, yl::Color::White());
+  EXPECT_EQ(none.VertexCount(), 4u) << "without a view nothing is dropped";
+
+  yl::MaterialParams wobble;
+  wobble.distort = 1;
+  yl::EffectQuad q{a, {-30, 0, 20, 20}};
+  yl::DrawList dl;
+  dl.SetView(yl::Rect{0, 0, 100, 100});
+  yl::EmitEffectQuad(dl, q, wobble, yl::Affine{});
+  EXPECT_EQ(dl.VertexCount(), 0u) << "an off-screen grid is not built";
+  q.local = {10, 10, 20, 20};
+  yl::EmitEffectQuad(dl, q, wobble, yl::Affine{});
+  EXPECT_GT(dl.VertexCount(), 4u) << "on screen it is a grid as before";
 }
