@@ -44,9 +44,10 @@ run() {
   local dir=$work/$name
   mkdir -p "$dir/save"
   local code=0
-  (cd "$dir" && { cat "$drive"; printf '\ndump %s\n' "$dir/end.json"; } |
-    /usr/bin/time -v -o "$dir/time.txt" "$game" --headless --data-dir "$data" --save-dir "$dir/save" \
-      --scene 00_1GameInit --drive - "$@" > "$dir/game.log" 2>&1) || code=$?
+  # The script is included from a file (not fed on standard input) so its own includes resolve.
+  printf 'include %s\ndump %s\n' "$drive" "$dir/end.json" > "$dir/run.drive"
+  (cd "$dir" && /usr/bin/time -v -o "$dir/time.txt" "$game" --headless --data-dir "$data" --save-dir "$dir/save" \
+      --scene 00_1GameInit --drive "$dir/run.drive" "$@" > "$dir/game.log" 2>&1) || code=$?
   if [ "$code" != 0 ] || [ ! -s "$dir/end.json" ]; then
     tail -n 30 "$dir/game.log" >&2
     echo "playthrough: the $name run failed (exit $code); KEEP=1 keeps $dir" >&2
