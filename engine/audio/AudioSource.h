@@ -30,6 +30,8 @@ class Audio {
   static void SetClipResolver(Resolver r);
   // Null, with a log line, when nothing has that name.
   static std::shared_ptr<AudioClip> LoadClip(const std::string& name, bool streaming = false);
+  // LoadClip of a decoded clip, as a one-argument loader for field declarations.
+  static std::shared_ptr<AudioClip> Clip(const std::string& name) { return LoadClip(name); }
   // Bytes of clips kept for later (in use or not); the kept ones go oldest first past it.
   static constexpr size_t kDefaultClipBudget = size_t(24) << 20;
   static void SetClipBudget(size_t bytes);

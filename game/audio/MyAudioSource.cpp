@@ -61,7 +61,7 @@ void MyAudioSource::OnDestroy() { Stop(); }
 
 void MyAudioSource::DeclareFields(yl::Fields& f) {
   f.Ref("audioSource", audioSource)
-      .Asset("audioClip", audioClip, [](const std::string& p) { return yl::Audio::LoadClip(p); })
+      .Asset("audioClip", audioClip, yl::Audio::Clip)
       .Value("playOnAwake", playOnAwake)
       .Value("isDelayPlay", isDelayPlay)
       .Value("isLoop", isLoop)

@@ -16,8 +16,8 @@ YL_REGISTER_COMPONENT(MiscTriggerOrCollision);
 void TriggerEvent::DeclareFields(yl::Fields& f) {
   f.Value("dirTrigger", dirTrigger)
       .Value("isTrigger", isTrigger_)
-      .Asset("audio_Trigger", audio_Trigger, [](const std::string& p) { return yl::Audio::LoadClip(p); })
-      .Asset("audio_Collsion", audio_Collsion, [](const std::string& p) { return yl::Audio::LoadClip(p); })
+      .Asset("audio_Trigger", audio_Trigger, yl::Audio::Clip)
+      .Asset("audio_Collsion", audio_Collsion, yl::Audio::Clip)
       .Value("triggerToAutoDestory", triggerToAutoDestory)
       .Ref("playerCtrl", playerCtrl)
       .Custom("OnPlayerEnter", [this](const yl::SettingsReader& r, const char* key) { OnPlayerEnter.Read(r, key); })

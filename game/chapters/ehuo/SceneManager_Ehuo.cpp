@@ -113,7 +113,7 @@ void SceneManager_Ehuo::OnDestroy() {
 }
 
 void SceneManager_Ehuo::DeclareFields(yl::Fields& f) {
-  auto clip = [](const std::string& p) { return yl::Audio::LoadClip(p); };
+  auto clip = yl::Audio::Clip;
   f.Ref("inter_bu", inter_bu)
       .Ref("inter_ju1", inter_ju1)
       .Ref("inter_ju2", inter_ju2)

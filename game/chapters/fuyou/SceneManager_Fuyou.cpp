@@ -127,7 +127,7 @@ void SceneManager_Fuyou::OnDestroy() {
 
 // The base's own fields are still read by hand (SceneManagerBase::ReadSettings, not overridden).
 void SceneManager_Fuyou::DeclareFields(yl::Fields& f) {
-  auto clip = [](const std::string& p) { return yl::Audio::LoadClip(p); };
+  auto clip = yl::Audio::Clip;
   f.Ref("inter_fu", inter_fu)
       .Ref("inter_fuyouSmall", inter_fuyouSmall)
       .Ref("inter_smallBrid", inter_smallBrid)

@@ -13,7 +13,7 @@
 #include "game/world/Interactable_Object.h"
 
 namespace {
-auto LoadClip = [](const std::string& p) { return yl::Audio::LoadClip(p); };
+auto LoadClip = yl::Audio::Clip;
 
 void HelpTip(int id, bool add) {
   if (id == 0) return;

@@ -190,7 +190,7 @@ void SceneManager_Jiuyin::OnDestroy() {
 }
 
 void SceneManager_Jiuyin::DeclareFields(yl::Fields& f) {
-  auto clip = [](const std::string& p) { return yl::Audio::LoadClip(p); };
+  auto clip = yl::Audio::Clip;
   auto join = [](const std::vector<std::string>& v) {
     std::string s;
     for (auto& x : v) s += x;

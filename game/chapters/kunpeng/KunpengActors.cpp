@@ -577,7 +577,7 @@ void NPC_Kunpeng_Cat::DeclareFields(yl::Fields& f) {
       .Ref("targetTrans", targetTrans)
       .Ref("inter_dropYu", inter_dropYu)
       .Ref("intet_bizao", intet_bizao)
-      .Asset("eatClip", eatClip, [](const std::string& p) { return yl::Audio::LoadClip(p); })
+      .Asset("eatClip", eatClip, yl::Audio::Clip)
       .State("isEatFish", isEatFish)
       .State("eatCount", eatCount)
       .State("called", called_);

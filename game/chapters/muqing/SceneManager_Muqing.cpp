@@ -217,7 +217,7 @@ void SceneManager_Muqing::OnDestroy() {
 }
 
 void SceneManager_Muqing::DeclareFields(yl::Fields& f) {
-  auto clip = [](const std::string& p) { return yl::Audio::LoadClip(p); };
+  auto clip = yl::Audio::Clip;
   f.Ref("inter_yun", inter_yun)
       .Ref("inter_mama", inter_mama)
       .Ref("inter_fu", inter_fu)

@@ -19,10 +19,6 @@
 #include "game/save/GameDataManager.h"
 #include "game/world/PlayerCtrl.h"
 
-namespace {
-std::shared_ptr<yl::AudioClip> LoadClip(const std::string& p) { return yl::Audio::LoadClip(p); }
-}  // namespace
-
 // ---------------------------------------------------------------- ObjWeight
 
 void ObjWeight::SetSortingOrder(int order) {
@@ -192,9 +188,9 @@ void BalanceMgr::DeclareFields(yl::Fields& f) {
       .Ref("right_panMgr", right_panMgr)
       .Ref("left_panMgr", left_panMgr)
       .Ref("balanceCollider", balanceCollider)
-      .Asset("audioFang1", audioFang1, LoadClip)
-      .Asset("audioFang2", audioFang2, LoadClip)
-      .Asset("audioOK", audioOK, LoadClip)
+      .Asset("audioFang1", audioFang1, yl::Audio::Clip)
+      .Asset("audioFang2", audioFang2, yl::Audio::Clip)
+      .Asset("audioOK", audioOK, yl::Audio::Clip)
       .Ref("player", player)
       .Ref("playerCtrl", playerCtrl)
       .Value("IsPlayUpdate", IsPlayUpdate);

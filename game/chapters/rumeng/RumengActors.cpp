@@ -117,7 +117,7 @@ void NPC_Rumeng_Zu::OnEndItemTalk(const std::string& eventMsg, int dialogId) {
 }
 
 void NPC_Rumeng_Zu::DeclareFields(yl::Fields& f) {
-  f.Asset("effectAudio", effectAudio, [](const std::string& p) { return yl::Audio::LoadClip(p); })
+  f.Asset("effectAudio", effectAudio, yl::Audio::Clip)
       .Value("effectDialogId", effectDialogId);
 }
 

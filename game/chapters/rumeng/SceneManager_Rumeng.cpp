@@ -82,7 +82,7 @@ void SceneManager_Rumeng::DeclareFields(yl::Fields& f) {
       .Ref("trigger_PlayerSuccess", trigger_PlayerSuccess)
       .Ref("playableDieector", playableDieector)
       .Ref("cameraParallax", cameraParallax)
-      .Asset("audioClip_zhui", audioClip_zhui, [](const std::string& p) { return yl::Audio::LoadClip(p); })
+      .Asset("audioClip_zhui", audioClip_zhui, yl::Audio::Clip)
       .Ref("sceneUniversalMgr", sceneUniversalMgr)
       .State("bridgeFallen", [flag] { return flag("bridgeFallen"); })
       .State("stoneShattered", [flag] { return flag("stoneShattered"); })

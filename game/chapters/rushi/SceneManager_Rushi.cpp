@@ -217,7 +217,7 @@ void SceneManager_Rushi::OnDestroy() {
 
 // The base's own fields are still read by hand (SceneManagerBase::ReadSettings, not overridden).
 void SceneManager_Rushi::DeclareFields(yl::Fields& f) {
-  auto clip = [](const std::string& p) { return yl::Audio::LoadClip(p); };
+  auto clip = yl::Audio::Clip;
   auto heroX = [this]() -> std::optional<float> {
     PlayerCtrl* hero = Hero();
     if (!hero) return std::nullopt;

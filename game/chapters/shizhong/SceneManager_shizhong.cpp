@@ -158,7 +158,7 @@ void SceneManager_shizhong::OnDestroy() {
 }
 
 void SceneManager_shizhong::DeclareFields(yl::Fields& f) {
-  auto clip = [](const std::string& p) { return yl::Audio::LoadClip(p); };
+  auto clip = yl::Audio::Clip;
   f.Ref("inter_dropTizi", inter_dropTizi)
       .Ref("inter_Shi", inter_Shi)
       .Ref("inter_zhong", inter_zhong)

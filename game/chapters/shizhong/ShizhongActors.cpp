@@ -256,7 +256,7 @@ bool AI_shizhong_Door::InvokeAction(const std::string& action, const std::vector
 }
 
 void AI_shizhong_Door::DeclareFields(yl::Fields& f) {
-  auto clip = [](const std::string& p) { return yl::Audio::LoadClip(p); };
+  auto clip = yl::Audio::Clip;
   f.Refs("interDrop_Siji", interDrop_Siji)
       .Ref("inter_Book", inter_Book)
       .Ref("animator_shuge", animator_shuge)
@@ -376,7 +376,7 @@ void AI_shizhong_Paibian::DoubleTapped() {
 }
 
 void AI_shizhong_Paibian::DeclareFields(yl::Fields& f) {
-  auto clip = [](const std::string& p) { return yl::Audio::LoadClip(p); };
+  auto clip = yl::Audio::Clip;
   f.Ref("inter_Tu", inter_Tu).Asset("clipDown", clipDown, clip).State("shakes", shakes_).State("dropped", dropped_);
 }
 

@@ -213,7 +213,7 @@ void SceneManager_Xueshan::CheckShelter() {
 }
 
 void SceneManager_Xueshan::DeclareFields(yl::Fields& f) {
-  auto clip = [](const std::string& p) { return yl::Audio::LoadClip(p); };
+  auto clip = yl::Audio::Clip;
   f.Refs("interFengs", interFengs)
       .Ref("inter_fangzi", inter_fangzi)
       .Ref("inter_You", inter_You)

@@ -104,7 +104,7 @@ void AI_Yunshang_fushi::Count() {
 void AI_Yunshang_fushi::OnDestroy() { subs_.clear(); }
 
 void AI_Yunshang_fushi::DeclareFields(yl::Fields& f) {
-  auto clip = [](const std::string& p) { return yl::Audio::LoadClip(p); };
+  auto clip = yl::Audio::Clip;
   f.Asset("audioFushi", audioFushi, clip)
       .Refs("interDrop_fushis", interDrop_fushis)
       .Value("offsetY", offsetY)

@@ -168,7 +168,7 @@ void SceneManager_Yunzhi::OnDestroy() {
 }
 
 void SceneManager_Yunzhi::DeclareFields(yl::Fields& f) {
-  auto clip = [](const std::string& p) { return yl::Audio::LoadClip(p); };
+  auto clip = yl::Audio::Clip;
   f.Ref("inter_dropXia", inter_dropXia)
       .Ref("inter_xia", inter_xia)
       .Ref("inter_longzi", inter_longzi)

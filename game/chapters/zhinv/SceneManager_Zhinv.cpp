@@ -210,7 +210,7 @@ void SceneManager_Zhinv::OnDestroy() {
 }
 
 void SceneManager_Zhinv::DeclareFields(yl::Fields& f) {
-  auto clip = [](const std::string& p) { return yl::Audio::LoadClip(p); };
+  auto clip = yl::Audio::Clip;
   f.Ref("interXu", interXu)
       .Ref("interKuai", interKuai)
       .Ref("interDaoyu", interDaoyu)
