@@ -1,5 +1,7 @@
 #include "game/chars/CharsManager_Center.h"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "engine/core/Registry.h"
@@ -162,6 +164,7 @@ void CharsManager_Center::PlaceTrail(yl::Vec2 screen) {
 void CharsManager_Center::OnBeginDrag(yl::PointerEventData& e) {
   if (MoreThanOneFinger()) return;
   lastMousePos = e.position;
+  strokeRefused_ = false;
   if (trailRenderer) {
     trailRenderer->emitting = false;
     trailRenderer->Clear();
@@ -197,6 +200,7 @@ void CharsManager_Center::OnDrag(yl::PointerEventData& e) {
 
 void CharsManager_Center::OnEndDrag(yl::PointerEventData&) {
   lastMousePos = {0, 0};
+  strokeRefused_ = false;
   if (trailRenderer) trailRenderer->emitting = false;
   if (particleEffectCut) particleEffectCut->Stop();
 }
@@ -209,6 +213,10 @@ void CharsManager_Center::OnCutChar() {
       if (audioSource && clipNegate) audioSource->PlayOneShot(clipNegate);
       ++negateCount_;
       lastCantCutWord = w->Name;
+    }
+    if (!strokeRefused_) {
+      strokeRefused_ = true;
+      ShakeBox();
     }
     return;
   }
@@ -257,6 +265,24 @@ void CharsManager_Center::OnCutChar() {
   else yl::AttachTimer(this, 0.8f, finish);
 }
 
+void CharsManager_Center::ShakeBox() {
+  auto* rt = cg_TianContainer ? cg_TianContainer->GetComponent<yl::RectTransform>() : nullptr;
+  if (!rt || boxShaking_) return;
+  constexpr float kTime = 0.35f, kWidth = 18;
+  ++boxShakes_;
+  boxShaking_ = true;
+  boxRest_ = rt->anchoredPosition;
+  yl::Vec2 rest = boxRest_;
+  yl::Tweens::Float(0, 1, kTime, [rt, rest](float t) {
+    rt->SetAnchoredPosition({rest.x + kWidth * std::sin(t * 6 * yl::kPi) * (1 - t), rest.y});
+  })
+      ->SetTarget(rt)
+      ->OnComplete([this, rt, rest] {
+        rt->SetAnchoredPosition(rest);
+        boxShaking_ = false;
+      });
+}
+
 bool CharsManager_Center::OverBox(yl::GameObject* go) const {
   if (!go || !cg_TianContainer) return false;
   yl::Transform* box = cg_TianContainer->transform();
@@ -299,6 +325,8 @@ bool CharsManager_Center::DriverGet(const std::string& name, std::string& out) c
   else if (name == "cutCount") out = std::to_string(cutCount_);
   else if (name == "fuseCount") out = std::to_string(fuseCount_);
   else if (name == "negateCount") out = std::to_string(negateCount_);
+  else if (name == "boxShakes") out = std::to_string(boxShakes_);
+  else if (name == "boxShaking") out = b(boxShaking_);
   else if (name == "trailOn") out = b(trailRenderer && trailRenderer->emitting);
   else if (name == "trailPoints") out = std::to_string(trailRenderer ? trailRenderer->positionCount() : 0);
   else if (name == "particles") out = b(particleEffectCut && particleEffectCut->isPlaying());
