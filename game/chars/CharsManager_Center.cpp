@@ -1,7 +1,5 @@
 #include "game/chars/CharsManager_Center.h"
 
-#include <cmath>
-
 #include <fmt/format.h>
 
 #include "engine/core/Registry.h"
@@ -12,6 +10,7 @@
 #include "game/chars/CharPanelHooks.h"
 #include "game/chars/CharsManager.h"
 #include "game/chars/CharsManager_Bottom.h"
+#include "game/chars/RefusalShake.h"
 #include "game/chars/SingleCharController.h"
 #include "game/chars/WordLibraryManager.h"
 #include "game/core/GameManager.h"
@@ -268,19 +267,9 @@ void CharsManager_Center::OnCutChar() {
 void CharsManager_Center::ShakeBox() {
   auto* rt = cg_TianContainer ? cg_TianContainer->GetComponent<yl::RectTransform>() : nullptr;
   if (!rt || boxShaking_) return;
-  constexpr float kTime = 0.35f, kWidth = 18;
   ++boxShakes_;
   boxShaking_ = true;
-  boxRest_ = rt->anchoredPosition;
-  yl::Vec2 rest = boxRest_;
-  yl::Tweens::Float(0, 1, kTime, [rt, rest](float t) {
-    rt->SetAnchoredPosition({rest.x + kWidth * std::sin(t * 6 * yl::kPi) * (1 - t), rest.y});
-  })
-      ->SetTarget(rt)
-      ->OnComplete([this, rt, rest] {
-        rt->SetAnchoredPosition(rest);
-        boxShaking_ = false;
-      });
+  ShakeNo(rt, 18, 0.35f, [this] { boxShaking_ = false; });
 }
 
 bool CharsManager_Center::OverBox(yl::GameObject* go) const {

@@ -89,5 +89,4 @@ class CharsManager_Center : public yl::Component,
   yl::TweenPtr appearAlpha_;
   int cutCount_ = 0, fuseCount_ = 0, negateCount_ = 0, boxShakes_ = 0;
   bool strokeRefused_ = false, boxShaking_ = false;
-  yl::Vec2 boxRest_{0, 0};
 };

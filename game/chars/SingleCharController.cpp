@@ -12,6 +12,7 @@
 #include "game/chars/CharsManager_Center.h"
 #include "game/chars/GlyphDrop.h"
 #include "game/chars/HeldObjectView.h"
+#include "game/chars/RefusalShake.h"
 #include "game/chars/WordLibraryManager.h"
 #include "game/core/GameManager.h"
 
@@ -250,17 +251,9 @@ void SingleCharController::BackToBottom() {
 void SingleCharController::Shake() {
   refused_ = false;
   if (!selfRectTrans) return;
-  yl::RectTransform* rt = selfRectTrans.Get();
+  selfRectTrans->SetAnchoredPosition({0, 0});
   shaking_ = true;
-  // Three swings side to side, dying away: a head shaken "no".
-  yl::Tweens::Float(0, 1, kShakeTime, [rt](float t) {
-    rt->SetAnchoredPosition({kShakeWidth * std::sin(t * 6 * yl::kPi) * (1 - t), 0});
-  })
-      ->SetTarget(rt)
-      ->OnComplete([this, rt] {
-        rt->SetAnchoredPosition({0, 0});
-        shaking_ = false;
-      });
+  ShakeNo(selfRectTrans.Get(), kShakeWidth, kShakeTime, [this] { shaking_ = false; });
 }
 
 void SingleCharController::HideSlot(bool immediate) {
