@@ -209,7 +209,7 @@ std::mutex& VariablesMutex() {
 constexpr const char* kBuiltIns[] = {
     "down", "move",  "up",   "tap",  "longpress",  "drag",    "swipe",   "pinch",   "twotap", "scroll",
     "key",  "pad",   "wait", "expect", "allow",   "dump",    "screenshot", "load", "call",   "log",
-    "quit", "include", "macro", "end", "if",      "else",    "pointer", "seed"};
+    "quit", "include", "macro", "end", "if",      "else",    "pointer", "seed", "resize"};
 bool IsBuiltIn(const std::string& w) {
   for (const char* b : kBuiltIns)
     if (w == b) return true;
@@ -917,6 +917,24 @@ std::unique_ptr<DriverSystem::Action> DriverSystem::Make(const Line& l) {
       if (!World::Get().ActiveScene() || World::Get().ActiveScene()->name() != scene)
         throw std::runtime_error("scene \"" + scene + "\" did not load");
     });
+    return tl;
+  }
+  if (c == "resize") {
+    // What a player does by dragging the window's edge: the output takes the new size.
+    Need(w, 3, "resize WIDTH HEIGHT");
+    int size[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+      const std::string& v = w[size_t(i) + 1];
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), size[i]);
+      if (ec != std::errc() || end != v.data() + v.size() || size[i] <= 0 || size[i] > 16384)
+        throw ParseError("resize takes a width and a height in pixels");
+    }
+    tl->At(0, [=] {
+      RenderSystem* rs = RenderSystem::Instance();
+      if (!rs) throw std::runtime_error("no render system to resize");
+      rs->SetSize(size[0], size[1]);
+    });
+    tl->At(1e-3f, [] {});
     return tl;
   }
   if (c == "seed") {

@@ -73,3 +73,12 @@ std::string ShownRoleName(int id, const std::string& roleName) {
   }
   return roleName;
 }
+
+std::vector<std::string> PortraitNames(const DialogItem& item) {
+  std::vector<std::string> names;
+  for (const Role& r : item.roleAnimations)
+    if (!r.AnimaState.empty()) names.push_back(item.RoleName + "_" + r.AnimaState);
+  names.push_back(item.RoleName);
+  if (auto p = item.RoleName.find('_'); p != std::string::npos && p > 0) names.push_back(item.RoleName.substr(0, p));
+  return names;
+}

@@ -36,3 +36,7 @@ struct DialogData {
 // The name shown for a speaker: for the chapter-09 lines the part before the first "_" (the
 // rest picks a portrait variant), otherwise the whole name.
 std::string ShownRoleName(int id, const std::string& roleName);
+
+// The portraits a line may show, best first: the speaker with a talker's animation of the line
+// ("小卒_angry" for a shout), the speaker's own name, and the name before the first "_".
+std::vector<std::string> PortraitNames(const DialogItem& item);

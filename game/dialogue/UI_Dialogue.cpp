@@ -137,7 +137,7 @@ void UI_Dialogue::ShowDialogue(int dialogID) {
   if (auto* tp = textPlus.Get()) tp->DoTextAuto(item.Content, 0.05f);
   std::string shown = ShownRoleName(item.ID, item.RoleName);
   if (auto* n = nameText.Get()) n->SetText(shown);
-  SwitchPortraits(item.RoleName);
+  SwitchPortraits(item);
 
   auto clip = FindAudioWithID(item.ID);
   dialogTimer = 0;
@@ -150,12 +150,21 @@ void UI_Dialogue::ShowDialogue(int dialogID) {
   OnDialogueEvent.Invoke(item.ID, nameText ? nameText->text() : shown, item.Content);
 }
 
-void UI_Dialogue::SwitchPortraits(const std::string& roleName) {
+void UI_Dialogue::SwitchPortraits(const DialogItem& item) {
   yl::Transform* parent = transRolesParent.Get();
   if (!parent) return;
+  yl::GameObject* shown = nullptr;
+  for (const std::string& want : PortraitNames(item)) {
+    for (yl::Transform* ch : parent->children())
+      if (ch->gameObject()->name() == want) {
+        shown = ch->gameObject();
+        break;
+      }
+    if (shown) break;
+  }
   for (yl::Transform* ch : parent->children()) {
     yl::GameObject* go = ch->gameObject();
-    if (go->name() == roleName) go->SetActive(true);
+    if (go == shown) go->SetActive(true);
     else if (go->activeSelf()) go->SetActive(false);
   }
 }

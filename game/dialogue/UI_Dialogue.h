@@ -82,7 +82,7 @@ class UI_Dialogue : public UI_PanelBase, public IGameUpdateHandler, public yl::I
 
  private:
   void EndCurrentLine();
-  void SwitchPortraits(const std::string& roleName);
+  void SwitchPortraits(const DialogItem& item);
   yl::AssetPackage* ABdubbing = nullptr;
   DialogItem currentRoleDubbingItem_;
   bool hasCurrent_ = false;

@@ -164,10 +164,7 @@ void StageSelectManager::OnBtnStageClick(int index) {
 
 void StageSelectManager::Step(int by) {
   auto* snap = scrollView.Get();
-  if (!snap || leaving_ || snap->ItemsCount() <= 0) return;
-  // From where the list is headed, or where it rests after a drag that has not snapped yet.
-  int at = snap->IsSnapping() ? snap->TargetMoveIndex() : snap->NearestIndex(snap->ScrollHorNormalPos());
-  snap->NavigationIndex(at + 1 + by);
+  if (snap && !leaving_) snap->Step(by);
 }
 
 void StageSelectManager::Update() {

@@ -62,8 +62,8 @@ int AchievementRules::CountOnes(int value) {
 }
 
 std::string AchievementRules::ProgressText(const AchievementData& a) {
-  if (IsDigitFlag(a.ID)) return fmt::format("{0} /{1}", CountOnes(a.progress), CountOnes(a.targetValue));
-  return fmt::format("{0} /{1}", a.progress, a.targetValue);
+  if (IsDigitFlag(a.ID)) return fmt::format("{0}/{1}", CountOnes(a.progress), CountOnes(a.targetValue));
+  return fmt::format("{0}/{1}", a.progress, a.targetValue);
 }
 
 bool AchievementRules::HasFlag(int stored, int flagId) {

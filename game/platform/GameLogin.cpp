@@ -79,6 +79,7 @@ void GameLogin::ReadSettings(yl::SettingsReader& r) {
   r.ReadRef("cg_NoticePanel", cg_NoticePanel);
   r.ReadRef("btn_NoticeClose", btn_NoticeClose);
   r.ReadRef("img_Notice", img_Notice);
+  r.ReadRef("go_NoticeEmpty", go_NoticeEmpty);
   r.ReadRef("btn_Age", btn_Age);
   r.ReadRef("cg_AgePanel", cg_AgePanel);
   r.ReadRef("btn_AgeClose", btn_AgeClose);
@@ -351,6 +352,12 @@ yl::Routine GameLogin::ShowNotice() {
 
 void GameLogin::ShowNoticePanel(bool show) {
   noticeShown_ = show;
+  // Without a picture the empty slot would be a blank white box.
+  if (show) {
+    bool picture = img_Notice && img_Notice->texture;
+    if (img_Notice) img_Notice->gameObject()->SetActive(picture);
+    if (go_NoticeEmpty) go_NoticeEmpty->SetActive(!picture);
+  }
   if (yl::CanvasGroup* cg = cg_NoticePanel.Get()) {
     cg->interactable = show;
     cg->blocksRaycasts = show;

@@ -49,6 +49,7 @@ class GameLogin : public yl::Component, public yl::IDriverQueryable {
   yl::Ref<yl::CanvasGroup> cg_NoticePanel;
   yl::Ref<yl::Button> btn_NoticeClose;
   yl::Ref<yl::RawImage> img_Notice;
+  yl::Ref<yl::GameObject> go_NoticeEmpty;  // stands where the picture would when none came
   yl::Ref<yl::Button> btn_Age;
   yl::Ref<yl::CanvasGroup> cg_AgePanel;
   yl::Ref<yl::Button> btn_AgeClose;

@@ -51,23 +51,68 @@ void ScrollViewSnap::Init() {
   for (int i = 0; i < itemsCount; ++i) itemPrecents[size_t(i)] = itemsCount > 1 ? float(i) / float(itemsCount - 1) : 0.f;
   targetMoveIndex = 0;
   snapTimeInverse = 1.f / std::max(snapTime, 1e-4f);
-  yl::LayoutRebuilder::ForceRebuildLayoutImmediate(content);
-  if (itemsCount > 0) {
-    centerPosX = content->transform()->GetChild(0)->position().x;
-    itemPosXLength = content->transform()->GetChild(itemsCount - 1)->position().x - centerPosX;
-  }
+  fittedViewWidth = -1;
+  FitPadding();
+  Measure();
   tempScrollHorPos = ScrollHorNormalPos();
   targetCurve = scaleCurveNormal;
   if (isUpdateScale) UpdateScale();
 }
 
+void ScrollViewSnap::Measure() {
+  yl::RectTransform* content = Content();
+  if (!content) return;
+  yl::LayoutRebuilder::ForceRebuildLayoutImmediate(content);
+  if (itemsCount > 0 && content->transform()->childCount() >= itemsCount) {
+    centerPosX = content->transform()->GetChild(0)->position().x;
+    itemPosXLength = content->transform()->GetChild(itemsCount - 1)->position().x - centerPosX;
+  }
+}
+
+float ScrollViewSnap::ViewWidth() {
+  yl::ScrollRect* sr = Scrollrect();
+  yl::RectTransform* view = sr && sr->viewport ? sr->viewport.Get() : GetComponent<yl::RectTransform>();
+  return view ? view->rect().w : 0.f;
+}
+
+bool ScrollViewSnap::FitPadding() {
+  yl::RectTransform* content = Content();
+  if (!centerItems || !content || content->transform()->childCount() == 0) return false;
+  auto* group = content->GetComponent<yl::HorizontalLayoutGroup>();
+  auto* first = content->transform()->GetChild(0)->gameObject()->GetComponent<yl::RectTransform>();
+  if (!group || !first) return false;
+  float view = ViewWidth();
+  if (view == fittedViewWidth) return false;
+  fittedViewWidth = view;
+  group->padding.left = group->padding.right = std::max(0.f, (view - first->rect().w) * 0.5f);
+  return true;
+}
+
+bool ScrollViewSnap::LiveMeasure(float& centre, float& span) {
+  // Measured now, in the view's middle: a resize changes what a world unit is on screen.
+  yl::RectTransform* content = Content();
+  yl::ScrollRect* sr = Scrollrect();
+  yl::RectTransform* view = sr && sr->viewport ? sr->viewport.Get() : GetComponent<yl::RectTransform>();
+  if (!content || !view || itemsCount <= 0 || content->transform()->childCount() < itemsCount) return false;
+  yl::Vec2 w[4];
+  view->GetWorldCorners(w);
+  centre = (w[0].x + w[2].x) * 0.5f;
+  yl::Transform* items = content->transform();
+  span = std::fabs(items->GetChild(itemsCount - 1)->position().x - items->GetChild(0)->position().x);
+  return true;
+}
+
 void ScrollViewSnap::UpdateScale() {
   yl::RectTransform* content = Content();
   if (!content || targetCurve.keys.empty()) return;
+  float centre = centerPosX, span = std::fabs(itemPosXLength);
+  if (centerItems) LiveMeasure(centre, span);
+  scaledCentre = centre;
+  scaledSpan = span;
+  yl::Transform* items = content->transform();
   // With one item (or all in one place) every item is at the centre.
-  float span = std::fabs(itemPosXLength);
-  for (yl::Transform* ch : content->transform()->children()) {
-    float d = span > 1e-4f ? std::fabs(ch->position().x - centerPosX) / span : 0.f;
+  for (yl::Transform* ch : items->children()) {
+    float d = span > 1e-4f ? std::fabs(ch->position().x - centre) / span : 0.f;
     float s = targetCurve.Evaluate(d);
     ch->SetLocalScale({s, s, s});
   }
@@ -104,6 +149,22 @@ void ScrollViewSnap::NavigationIndexImmediate(int n) {
   SetScrollHorNormalPos(itemPrecents.empty() ? 0.f : itemPrecents[size_t(targetMoveIndex)]);
 }
 
+void ScrollViewSnap::Step(int by) {
+  if (itemsCount <= 0) return;
+  // From where the list is headed, or where it rests after a drag that has not snapped yet.
+  int at = IsSnapping() ? targetMoveIndex : NearestIndex(ScrollHorNormalPos());
+  NavigationIndex(at + 1 + by);
+}
+
+void ScrollViewSnap::OnScroll(yl::PointerEventData& e) {
+  // Wheel down, or a sideways push to the right, shows the next item.
+  yl::Vec2 d = e.scrollDelta;
+  float v = std::fabs(d.x) > std::fabs(d.y) ? d.x : -d.y;
+  if (v == 0 || itemsCount <= 0) return;
+  if (timer) timer->Cancel();
+  Step(v > 0 ? 1 : -1);
+}
+
 void ScrollViewSnap::OnBeginDrag(yl::PointerEventData& e) {
   if (isCustom) beginPos = e.position;
   StopSnap();
@@ -134,6 +195,17 @@ void ScrollViewSnap::OnEndDrag(yl::PointerEventData& e) {
 
 void ScrollViewSnap::Update() {
   if (!Scrollrect()) return;
+  // The view changed width (a window resize): pad again and put the same item in the middle.
+  if (centerItems && itemsCount > 0 && ViewWidth() != fittedViewWidth) {
+    int at = IsSnapping() ? targetMoveIndex : NearestIndex(ScrollHorNormalPos());
+    FitPadding();
+    Measure();
+    if (!IsSnapping() && !Scrollrect()->isDragging()) SetScrollHorNormalPos(itemPrecents[size_t(at)]);
+  }
+  // The canvas takes a new size over a frame or two: scale again until the measure holds still.
+  float centre = 0, span = 0;
+  if (centerItems && isUpdateScale && LiveMeasure(centre, span) && (centre != scaledCentre || span != scaledSpan))
+    UpdateScale();
   if (snapTimer > 0 && !itemPrecents.empty()) {
     snapTimer -= yl::Time::deltaTime * snapTimeInverse;
     float k = std::clamp(1 - snapTimer, 0.f, 1.f);
@@ -183,6 +255,7 @@ void ScrollViewSnap::DeclareFields(yl::Fields& f) {
                   r.Error(key, "not a curve");
               })
       .Value("isCustom", isCustom)
+      .Value("centerItems", centerItems)
       .State("targetMoveIndex", targetMoveIndex)
       .State("itemsCount", itemsCount)
       .State("currPageIndex", currPageIndex)

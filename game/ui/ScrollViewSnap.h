@@ -1,7 +1,9 @@
 #pragma once
 // Next to a horizontal scroll view: after a drag the list glides to a whole item (or, page by
 // page, to the neighbouring one), items are scaled by their distance from the centre through a
-// curve, and the item it moved to is reported (0-based; NavigationIndex counts from 1).
+// curve, and the item it moved to is reported (0-based; NavigationIndex counts from 1). A wheel
+// notch moves one item. With centerItems the content's side padding follows the view's width, so
+// the first and last items can stand in the middle at any window size.
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -13,13 +15,15 @@
 
 class ScrollViewSnap : public yl::Component,
                        public yl::IBeginDragHandler,
-                       public yl::IEndDragHandler {
+                       public yl::IEndDragHandler,
+                       public yl::IScrollHandler {
  public:
   yl::Event<int> OnNavgationEvent;
   float snapTime = 0.5f;
   bool isUpdateScale = true;
   HermiteCurve scaleCurveNormal;  // distance from the centre (0..1 of the list's span) -> scale
   bool isCustom = false;          // page by page: one drag moves one item
+  bool centerItems = false;       // side padding kept at half the view less half an item
 
   // Counts the content's children and measures them; call again after the list changes.
   void Init();
@@ -28,6 +32,8 @@ class ScrollViewSnap : public yl::Component,
   // Jumps to item n (1-based) without a report.
   void NavigationIndexImmediate(int n);
   void StopSnap() { snapTimer = 0; }
+  // Moves by `by` items from where the list is headed (or rests), not past the ends.
+  void Step(int by);
 
   yl::ScrollRect* Scrollrect();
   yl::RectTransform* Content();
@@ -44,6 +50,7 @@ class ScrollViewSnap : public yl::Component,
 
   void OnBeginDrag(yl::PointerEventData& e) override;
   void OnEndDrag(yl::PointerEventData& e) override;
+  void OnScroll(yl::PointerEventData& e) override;
   void Update() override;
   void OnDestroy() override;
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
@@ -52,6 +59,12 @@ class ScrollViewSnap : public yl::Component,
 
  private:
   void UpdateScale();
+  // Sets the side padding for the view's width; true when it changed.
+  bool FitPadding();
+  void Measure();
+  // The view's middle and the first-to-last span in world units, as they are now.
+  bool LiveMeasure(float& centre, float& span);  // lays the content out and notes where the first and last items are
+  float ViewWidth();
   int ClampIndex(int n) const;
   int itemsCount = 0;
   std::vector<float> itemPrecents;
@@ -67,4 +80,6 @@ class ScrollViewSnap : public yl::Component,
   HermiteCurve targetCurve;
   yl::Vec2 beginPos;
   int currPageIndex = 1;
+  float fittedViewWidth = -1;
+  float scaledCentre = 0, scaledSpan = 0;  // what the last scaling measured
 };

@@ -93,7 +93,7 @@ class DialoguePanel : public GameTest {
          {"id": "name", "name": "Name", "components": [{"type": "RectTransform"}, {"type": "Text"}]},
          {"id": "next", "name": "Next", "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "Button"}]},
          {"id": "roles", "name": "Roles", "components": [{"type": "RectTransform"}], "children": [
-           {"name": "丘翁"}, {"name": "阿婆_笑"}, {"name": "辽沐"}]}]},
+           {"name": "丘翁"}, {"name": "丘翁_idle2"}, {"name": "阿婆_笑"}, {"name": "辽沐"}, {"name": "阿婆"}]}]},
        {"id": "pr", "name": "Review", "components": [{"type": "RectTransform"}, {"type": "CanvasGroup"},
          {"type": "UI_PlotReview", "useBlurBG": false, "cg": "pr", "trans_scrollContent": "pr/Content"}],
         "children": [{"name": "Content", "components": [{"type": "RectTransform"}]}]}]},
@@ -218,6 +218,29 @@ TEST_F(DialoguePanel, RepeatedInitKeepsOneTapOneLine) {
   float before = dlg->dialogTimer;
   Step();
   EXPECT_NEAR(dlg->dialogTimer - before, 1.f / 60.f, 1e-5) << "one update per frame";
+}
+
+// The face follows the line: a talker's animation with a portrait of its own picks it; a speaker
+// with a variant name and no portrait of that name shows the plain one; always exactly one.
+TEST_F(DialoguePanel, PortraitFollowsTheLinesAnimationOrTheSpeakersName) {
+  struct Case {
+    int id;
+    const char* shown;
+  };
+  for (Case c : {Case{10102004, "丘翁_idle2"}, Case{10102003, "丘翁"}, Case{10101001, "阿婆_笑"}}) {
+    SCOPED_TRACE(c.id);
+    dlg->ShowDialogue(c.id);
+    int active = 0;
+    for (yl::Transform* ch : yl::World::Get().Find("Canvas/Dialogue/Roles", true)->transform()->children())
+      if (ch->gameObject()->activeSelf()) {
+        ++active;
+        EXPECT_EQ(ch->gameObject()->name(), c.shown);
+      }
+    EXPECT_EQ(active, 1);
+  }
+  DialogItem shout;
+  shout.RoleName = "阿婆_急";
+  EXPECT_EQ(PortraitNames(shout), (std::vector<std::string>{"阿婆_急", "阿婆"}));
 }
 
 TEST_F(DialoguePanel, ChapterNinePortraitAndTalkersOfAGoneSceneAreDropped) {

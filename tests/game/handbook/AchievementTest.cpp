@@ -59,9 +59,9 @@ TEST(AchievementRulesTest, DigitFlagsCountOnesAndTestTheDigitOfTheId) {
   EXPECT_TRUE(AchievementRules::HasFlag(q.progress, 100));
   EXPECT_TRUE(AchievementRules::HasFlag(q.progress, 1));
   EXPECT_FALSE(AchievementRules::HasFlag(q.progress, 1000)) << "an id above the stored number was never found";
-  EXPECT_EQ(AchievementRules::ProgressText(q), "2 /4");
-  EXPECT_EQ(AchievementRules::ProgressText(*AchievementRules::Find(d, 107)), "0 /10");
-  EXPECT_EQ(AchievementRules::ProgressText(*AchievementRules::Find(d, 105)), "0 /10");
+  EXPECT_EQ(AchievementRules::ProgressText(q), "2/4");
+  EXPECT_EQ(AchievementRules::ProgressText(*AchievementRules::Find(d, 107)), "0/10");
+  EXPECT_EQ(AchievementRules::ProgressText(*AchievementRules::Find(d, 105)), "0/10");
   // All four scores found: 1111 is the target.
   AchievementRules::SetProgress(d, 109, 1111);
   EXPECT_TRUE(AchievementRules::Find(d, 109)->IsUnlock());
@@ -154,7 +154,7 @@ TEST_F(AchievementPageTest, StoryPartsFollowUnlockOrderWhateverTheIds) {
   EXPECT_EQ(Card(3)->CardID, 101) << "locked ones follow in list order";
   EXPECT_FALSE(Card(3)->IsUnlock);
   EXPECT_EQ(Card(3)->text_lockcontent->text(), "成就101");
-  EXPECT_EQ(Card(2)->txt_Progress->text(), "5 /5");
+  EXPECT_EQ(Card(2)->txt_Progress->text(), "5/5");
 
   EXPECT_TRUE(yl::Files::Exists(dm->DataPath())) << "each report is saved";
   ASSERT_TRUE(dm->LoadData());
@@ -188,7 +188,7 @@ TEST_F(AchievementPageTest, QingpuScoresAreFoundByTheirDigit) {
   bool seen = false;
   for (int i = 0; i < 10; ++i)
     if (Card(i)->CardID == 109) {
-      EXPECT_EQ(Card(i)->txt_Progress->text(), "2 /4");
+      EXPECT_EQ(Card(i)->txt_Progress->text(), "2/4");
       seen = true;
     }
   EXPECT_TRUE(seen);
