@@ -9,6 +9,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
@@ -341,6 +343,44 @@ bool DriverSystem::ScreenPositionOf(GameObject* go, Vec2& out, std::string& erro
   return true;
 }
 
+// -180 < angle <= 180, so an upright object reads 0 whatever turns it made on the way.
+static float NormalizedDegrees(float deg) {
+  float a = std::fmod(deg, 360.f);
+  if (a > 180) a -= 360;
+  if (a <= -180) a += 360;
+  return a;
+}
+
+bool DriverSystem::ScreenRectOf(GameObject* go, Rect& out, std::string& error) {
+  if (auto* rt = go->GetComponent<RectTransform>()) {
+    out = rt->ScreenRect();
+    return true;
+  }
+  Camera* cam = Camera::main();
+  if (!cam) {
+    error = "no camera to see \"" + go->name() + "\" through";
+    return false;
+  }
+  bool any = false;
+  Vec2 lo{}, hi{};
+  for (Renderer* r : go->GetComponentsInChildren<Renderer>()) {
+    Rect b = r->WorldBounds();
+    if (b.w <= 0 && b.h <= 0) continue;
+    for (Vec2 c : {b.Min(), b.Max()}) {
+      Vec2 p = cam->WorldToScreenPoint({c.x, c.y, 0});
+      lo = any ? Vec2{std::min(lo.x, p.x), std::min(lo.y, p.y)} : p;
+      hi = any ? Vec2{std::max(hi.x, p.x), std::max(hi.y, p.y)} : p;
+      any = true;
+    }
+  }
+  if (!any) {
+    error = "\"" + go->name() + "\" has no rectangle on screen";
+    return false;
+  }
+  out = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+  return true;
+}
+
 bool DriverSystem::GetField(GameObject* go, const std::string& field, std::string& out) {
   Transform* t = go->transform();
   if (field == "active") out = go->activeInHierarchy() ? "true" : "false";
@@ -351,6 +391,7 @@ bool DriverSystem::GetField(GameObject* go, const std::string& field, std::strin
   else if (field == "position") out = Fmt(t->position());
   else if (field == "localPosition") out = Fmt(t->localPosition());
   else if (field == "scale") out = Fmt(t->localScale());
+  else if (field == "rotation") out = fmt::format("{:g}", NormalizedDegrees(t->eulerAngles().z));
   else if (field == "screenRect" || field == "anchoredPosition" || field == "sizeDelta") {
     auto* rt = go->GetComponent<RectTransform>();
     if (!rt) return false;
@@ -648,7 +689,27 @@ std::function<bool(std::string&)> Condition(const std::vector<std::string>& w, s
       return Matches(got, value, tol);
     };
   }
-  throw ParseError("unknown condition \"" + kind + "\" (exists, gone, active, inactive, field, log, nolog, sound, nosound)");
+  if (kind == "over" || kind == "notover") {
+    if (i >= w.size()) throw ParseError(kind + " needs two objects: " + kind + " OBJECT AREA");
+    std::string area = w[i++];
+    bool want = kind == "over";
+    return [=](std::string& why) {
+      std::string err;
+      GameObject* a = DriverSystem::FindObject(path, err);
+      GameObject* b = a ? DriverSystem::FindObject(area, err) : nullptr;
+      Vec2 p{};
+      Rect r{};
+      if (!a || !b || !DriverSystem::ScreenPositionOf(a, p, err) || !DriverSystem::ScreenRectOf(b, r, err)) {
+        why = err;
+        return false;
+      }
+      bool in = r.Contains(p);
+      why = fmt::format("{} at {:.0f},{:.0f} is {} {} ({:.0f},{:.0f} {:.0f}x{:.0f})", path, p.x, p.y,
+                        in ? "over" : "not over", area, r.x, r.y, r.w, r.h);
+      return in == want;
+    };
+  }
+  throw ParseError("unknown condition \"" + kind + "\" (exists, gone, active, inactive, field, log, nolog, sound, nosound, over, notover)");
 }
 
 }  // namespace

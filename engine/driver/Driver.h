@@ -74,6 +74,9 @@ class DriverSystem : public System {
   // Screen position (top-left pixels) of an object: its UI rectangle's centre, else its world
   // position through the main camera.
   static bool ScreenPositionOf(GameObject* go, Vec2& out, std::string& error);
+  // The rectangle an object covers on screen (top-left pixels): its UI rectangle, else the bounds
+  // of its renderers (children included) through the main camera.
+  static bool ScreenRectOf(GameObject* go, Rect& out, std::string& error);
   // A field of an object: built-ins (active, activeSelf, name, tag, layer, position,
   // localPosition, scale, screenRect, text, color, alpha, isOn, interactable, normalizedPosition)
   // or "Type.field" / "field" of components implementing IDriverQueryable.

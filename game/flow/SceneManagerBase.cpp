@@ -85,6 +85,7 @@ void SceneManagerBase::AwakeBase() {
   awoken_ = true;
   Instance() = yl::Ref<SceneManagerBase>(this);
   if (auto* ui = UI_Manager::Current()) {
+    ui->SetBackDestination({}, {});
     yl::Ref<SceneManagerBase> self(this);
     backSub_ = ui->OnBackClickEvent.Listen([self] {
       if (self) self->QuitCurrentScene();

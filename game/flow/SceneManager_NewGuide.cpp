@@ -1,5 +1,7 @@
 #include "game/flow/SceneManager_NewGuide.h"
 
+#include <cmath>
+
 #include "engine/core/Registry.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -16,6 +18,7 @@
 #include "game/core/LLog.h"
 #include "game/dialogue/SceneDubbingHelper.h"
 #include "game/dialogue/UI_Dialogue.h"
+#include "game/flow/NewGuideHand.h"
 #include "game/flow/NewGuide_MessageBox.h"
 #include "game/save/GameDataManager.h"
 #include "game/ui/UGUIExtension.h"
@@ -101,7 +104,12 @@ void SceneManager_NewGuide::Awake() {
     return;
   }
   AwakeBase();
+  // A player who has not finished the tutorial has no chapter open yet: the way back leads to
+  // the title, whose start button brings him here again.
+  if (auto* ui = UI_Manager::Current()) ui->SetBackDestination("返回标题", "是否返回标题界面?");
 }
+
+void SceneManager_NewGuide::QuitCurrentScene() { QuitToScene(kTitleScene); }
 
 void SceneManager_NewGuide::ShowMsg(const std::string& msg) {
   if (auto* m = msgbox.Get()) m->ShowMsg(msg, false, 1);
@@ -148,7 +156,8 @@ yl::Routine SceneManager_NewGuide::AfterShown(yl::Ref<CharContainer> slot, void 
   if (slot) then(slot.Get());
 }
 
-void SceneManager_NewGuide::PlayHandAnimation(const std::string& state, yl::Transform* pointAt) {
+void SceneManager_NewGuide::PlayHandAnimation(const std::string& state, yl::Transform* pointAt, yl::Transform* towards,
+                                              bool stroke) {
   yl::Image* img = img_hand.Get();
   if (handFade_) handFade_->Kill();
   if (img) {
@@ -160,28 +169,44 @@ void SceneManager_NewGuide::PlayHandAnimation(const std::string& state, yl::Tran
                                1, 0.3f);
     handFade_->SetTarget(img);
   }
-  // Put the hand's anchor over what this step points at.
-  if (yl::RectTransform* anchor = handAnchor.Get()) {
-    yl::Transform* target = pointAt;
-    yl::Vec2 offset{0, 0};
-    for (const HandSpot& s : handSpots)
-      if (s.state == state) {
-        if (!target && s.target) target = s.target->transform();
-        offset = s.offset;
-        break;
-      }
-    if (target) {
-      yl::Vec2 screen{};
-      bool ok = true;
-      if (auto* rt = target->gameObject()->GetComponent<yl::RectTransform>()) screen = rt->ScreenCenter();
-      else if (auto* cam = yl::Camera::main()) screen = cam->WorldToScreenPoint(target->position());
-      else ok = false;
-      yl::Vec2 local{};
-      if (ok && anchor->ParentRect() && anchor->ParentRect()->ScreenPointToLocal(screen, local))
-        anchor->SetAnchoredPosition(local + offset);
+  aim_ = {};
+  if (pointAt) aim_.from = yl::Ref<yl::GameObject>(pointAt->gameObject());
+  if (towards) aim_.to = yl::Ref<yl::GameObject>(towards->gameObject());
+  aim_.stroke = stroke;
+  for (const HandSpot& s : handSpots)
+    if (s.state == state) {
+      if (!aim_.from && s.target) aim_.from = s.target;
+      aim_.offset = s.offset;
+      break;
     }
-  }
   if (auto* a = animator_hand.Get()) a->Play(state);
+  PlaceHand();
+}
+
+void SceneManager_NewGuide::LateUpdate() { PlaceHand(); }
+
+void SceneManager_NewGuide::PlaceHand() {
+  yl::RectTransform* anchor = handAnchor.Get();
+  yl::RectTransform* layer = anchor ? anchor->ParentRect() : nullptr;
+  yl::Rect from{}, to{};
+  if (!layer || !aim_.from || !newguide::ScreenRectOf(aim_.from.Get(), from)) return;
+  bool travels = aim_.stroke || (aim_.to && newguide::ScreenRectOf(aim_.to.Get(), to));
+  newguide::Way way{newguide::PressPoint(from), newguide::PressPoint(from)};
+  if (aim_.stroke) way = newguide::StrokeWay(from);
+  else if (travels) way = newguide::DropWay(from, to);
+  yl::Vec2 start{}, end{};
+  if (!layer->ScreenPointToLocal(way.from, start) || !layer->ScreenPointToLocal(way.to, end)) return;
+  anchor->SetAnchoredPosition(start + aim_.offset);
+  if (!travels || !img_hand) return;
+  // The clip has just put the hand at its share of the way (x from 0 to 1); turned into the way
+  // itself, in the anchor's own turned frame.
+  yl::Transform* hand = img_hand->transform();
+  yl::Vec3 lp = hand->localPosition();
+  float share = lp.x;
+  float turn = anchor->transform()->localEulerAngles().z * 3.14159265f / 180.f;
+  yl::Vec2 d = (end - start) * share;
+  float c = std::cos(turn), s = std::sin(turn);
+  hand->SetLocalPosition({d.x * c + d.y * s, -d.x * s + d.y * c, lp.z});
 }
 
 void SceneManager_NewGuide::HideHandAnimation() {
@@ -271,7 +296,7 @@ yl::Routine SceneManager_NewGuide::Sequence() {
     co_await SlotShown(slot.Get());
     if (slot) {
       slot->SetCanClick(false);
-      PlayHandAnimation("tip_桌", slot->transform());
+      PlayHandAnimation("tip_桌", slot->transform(), zhuoArea ? zhuoArea->transform() : nullptr);
     }
   }
 
@@ -358,7 +383,8 @@ yl::Routine SceneManager_NewGuide::Sequence() {
     radical->SetCanClick(false);
   }
   ShowMsg("将【竹字头】拖拽到【毛】字上，进行组合");
-  PlayHandAnimation("tip_dragbi", radical ? radical->transform() : nullptr);
+  PlayHandAnimation("tip_dragbi", radical ? radical->transform() : nullptr,
+                    centre->charImg ? centre->charImg->transform() : nullptr);
 
   // 11. They fuse into 笔; only now may the centre be closed.
   co_await yl::Next(centre->OnDropFuse);
@@ -381,7 +407,8 @@ yl::Routine SceneManager_NewGuide::Sequence() {
     bi->SetCanClick(false);
   }
   ShowMsg("现在，把【笔】给他吧");
-  PlayHandAnimation("tip_dragtoliaomu", bi ? bi->transform() : nullptr);
+  PlayHandAnimation("tip_dragtoliaomu", bi ? bi->transform() : nullptr,
+                    inter_liaomu ? inter_liaomu->transform() : nullptr);
   if (!Present(inter_liaomu.Get(), "inter_liaomu")) co_return;
   co_await yl::Next(inter_liaomu->OnSuccessDropEvent,
                     [](Interactable_DropObject*, const std::string& word) { return word == "笔"; });
@@ -492,7 +519,7 @@ yl::Routine SceneManager_NewGuide::OpenAndSplit(const char* charStr, const char*
   co_await yl::Seconds(0.3f);
   centre->SetCanCutChar(true);
   ShowMsg(std::string(MobileMessages() ? "手指下滑，拆分【" : "拖动鼠标下滑，拆分【") + charStr + "】字");
-  PlayHandAnimation("tip_cut", centre->charImg ? centre->charImg->transform() : nullptr);
+  PlayHandAnimation("tip_cut", centre->charImg ? centre->charImg->transform() : nullptr, nullptr, true);
   centre->SetCanClickToHide(false);
   const WordInfo* split = co_await yl::Next(centre->OnCutCharEndEvent, [](const WordInfo* w) { return w != nullptr; });
   step_ = splitStep;

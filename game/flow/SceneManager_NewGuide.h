@@ -30,6 +30,9 @@ class SceneManager_NewGuide : public SceneManagerBase {
  public:
   // Where the hand stands for a state: over a world object or a UI rectangle, plus an offset in
   // canvas units. Steps that point at a strip slot find the slot themselves.
+  // The hand points down from above at what it points to (see NewGuideHand.h), placed anew every
+  // frame. A drag or a stroke is shown along its real way: in those states' clips the hand's
+  // position runs from [0, 0] at the start of the way to [1, 0] at its end.
   struct HandSpot {
     std::string state;
     yl::Ref<yl::GameObject> target;
@@ -60,6 +63,7 @@ class SceneManager_NewGuide : public SceneManagerBase {
   yl::Ref<TriggerEvent> triggerEventWalk;
   yl::Ref<CharsManager> charsManager;
   std::string kNewPlayer = "kNewPlayer";
+  static constexpr const char* kTitleScene = "00_2GameLogin";
   std::vector<HandSpot> handSpots;
   // The hand's anchor: the parent the hand's animator moves in.
   yl::Ref<yl::RectTransform> handAnchor;
@@ -69,7 +73,10 @@ class SceneManager_NewGuide : public SceneManagerBase {
   // True when the tutorial was completed on this device.
   bool TutorialDone() const;
 
-  void PlayHandAnimation(const std::string& state, yl::Transform* pointAt = nullptr);
+  // `pointAt` is what the hand points at (a drag's start), `towards` where a drag ends; `stroke`
+  // shows a stroke down through `pointAt`.
+  void PlayHandAnimation(const std::string& state, yl::Transform* pointAt = nullptr, yl::Transform* towards = nullptr,
+                         bool stroke = false);
   void HideHandAnimation();
 
   void Awake() override;
@@ -77,6 +84,9 @@ class SceneManager_NewGuide : public SceneManagerBase {
   void OnStartSkipFrame() override;
   void OnEndCutscenes() override;
   void ToEndPosAndLoadNextScene() override;
+  // Back from the pause menu: to the title, not to a stage selection with every chapter locked.
+  void QuitCurrentScene() override;
+  void LateUpdate() override;
   // Besides the base's fields the driver asks for step, skipped and hand (the hand's state).
   void DeclareFields(yl::Fields& f) override;
 
@@ -102,8 +112,16 @@ class SceneManager_NewGuide : public SceneManagerBase {
   CharContainer* Slot(const std::string& charStr) const;
   bool MobileMessages() const;
 
+  // Puts the hand where the current state's targets are on screen now.
+  void PlaceHand();
+
   int step_ = 0;
   yl::TweenPtr handFade_;
+  struct HandAim {
+    yl::Ref<yl::GameObject> from, to;
+    bool stroke = false;
+    yl::Vec2 offset{0, 0};
+  } aim_;
   bool skipped_ = false;
   struct SlotWait {
     yl::Ref<CharContainer> slot;

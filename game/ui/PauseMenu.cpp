@@ -19,6 +19,17 @@ void PauseMenu::Bind() {
 
 void PauseMenu::Start() { Bind(); }
 
+void PauseMenu::SetBack(const std::string& label, const std::string& question) {
+  yl::Text* text = btnBack ? btnBack->gameObject()->GetComponentInChildren<yl::Text>(true) : nullptr;
+  if (!defaultsTaken_) {
+    defaultsTaken_ = true;
+    defaultLabel_ = text ? text->text() : std::string();
+    defaultQuestion_ = backQuestion;
+  }
+  if (text) text->SetText(label.empty() ? defaultLabel_ : label);
+  backQuestion = question.empty() ? defaultQuestion_ : question;
+}
+
 void PauseMenu::Open() {
   Bind();
   gameObject()->SetActive(true);

@@ -22,6 +22,9 @@ class PauseMenu : public yl::Component {
   // Called when the volume button is pressed (the panel opens over the menu).
   std::function<void()> onVolume;
 
+  // Where Back leads, as the button and its question say it; empty keeps the template's words
+  // (stage selection).
+  void SetBack(const std::string& label, const std::string& question);
   void Open();
   void Close();
   bool IsOpen() const { return open_; }
@@ -36,6 +39,8 @@ class PauseMenu : public yl::Component {
  private:
   void Bind();
   bool bound_ = false;
+  std::string defaultLabel_, defaultQuestion_;
+  bool defaultsTaken_ = false;
   bool open_ = false;
   float timeScaleBefore_ = 1;
   std::vector<yl::Subscription> subs_;

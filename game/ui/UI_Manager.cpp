@@ -194,6 +194,7 @@ void UI_Manager::OpenPause() {
       if (self) self->Button_volume_OnClick();
     };
   }
+  pause_->SetBack(backLabel_, backQuestion_);
   pause_->Open();
   // Under the overlay panels, so the volume panel opened from it shows on top.
   if (auto* a = ui_Audio.Get()) {

@@ -58,6 +58,12 @@ class UI_Manager : public yl::Component {
   // scene that plays (a chapter or the tutorial), opens the pause menu.
   void OnBackKey();
   void OpenPause();
+  // The scene that plays says where its way back leads (empty: stage selection), for the pause
+  // menu's Back button and its question.
+  void SetBackDestination(std::string label, std::string question) {
+    backLabel_ = std::move(label);
+    backQuestion_ = std::move(question);
+  }
   // The pause menu while it is up, or null.
   PauseMenu* Pause() const;
   // A chapter or the tutorial is running and answers the back question.
@@ -78,4 +84,5 @@ class UI_Manager : public yl::Component {
   bool shown_ = false;
   std::vector<yl::Subscription> buttonSubs_;
   yl::Ref<PauseMenu> pause_;
+  std::string backLabel_, backQuestion_;
 };

@@ -1,11 +1,15 @@
 #include "game/chapters/rumeng/RumengActors.h"
 
-#include "engine/physics/Rigidbody2D.h"
+#include <algorithm>
+#include <cmath>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Registry.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Time.h"
 #include "engine/core/Timer.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "game/audio/AudioManager.h"
 #include "game/world/Interactable_Object.h"
 
@@ -28,17 +32,48 @@ void AI_Rumeng_Store::DoAnimaGun() {
   if (!rb) return;
   rb->AddForce({-rollImpulse, 0}, yl::ForceMode2D::Impulse);
   yl::Ref<AI_Rumeng_Store> self(this);
-  yl::AttachTimer(this, 3, [self] {
-    if (!self) return;
-    if (auto* c = self->circle.Get()) yl::Destroy(c);
-    if (auto* b = self->box.Get()) b->SetEnabled(true);
-    if (auto* g = self->colliderGroup.Get()) {
-      g->collider2Ds.clear();
-      if (self->box) g->collider2Ds.push_back(yl::Ref<yl::Collider2D>(self->box.Get()));
-      g->SetEnable(true);
-    }
-    if (auto* body = self->rigid.Get()) body->SetFixedRotation(true);
+  yl::AttachTimer(this, blockAfter, [self] {
+    if (self) self->BecomeBlock();
   });
+}
+
+float AI_Rumeng_Store::UprightAngle(float deg) { return std::round(deg / 360.f) * 360.f; }
+
+void AI_Rumeng_Store::BecomeBlock() {
+  if (auto* c = circle.Get()) yl::Destroy(c);
+  if (auto* b = box.Get()) b->SetEnabled(true);
+  if (auto* g = colliderGroup.Get()) {
+    g->collider2Ds.clear();
+    if (box) g->collider2Ds.push_back(yl::Ref<yl::Collider2D>(box.Get()));
+    g->SetEnable(true);
+  }
+  yl::StartRoutine(this, Righting());
+}
+
+yl::Routine AI_Rumeng_Store::Righting() {
+  // Turned by its angular speed, not set, so the ground's contact lifts the corner that swings down
+  // and the block ends on its base instead of sunk into the ground.
+  constexpr float kGain = 6;         // per second: the share of what is left turned each second
+  constexpr float kMaxSpeed = 240;   // degrees per second
+  constexpr float kClose = 0.5f;     // degrees
+  constexpr float kLongest = 3;      // seconds; a stone wedged against something stops anyway
+  float waited = 0;
+  while (rigid) {
+    yl::Rigidbody2D* rb = rigid.Get();
+    float left = UprightAngle(rb->rotation()) - rb->rotation();
+    if (std::fabs(left) <= kClose || waited >= kLongest) break;
+    rb->SetAngularVelocity(std::clamp(left * kGain, -kMaxSpeed, kMaxSpeed));
+    co_await yl::NextFixedStep{};
+    waited += yl::Time::fixedDeltaTime;
+  }
+  yl::Rigidbody2D* rb = rigid.Get();
+  if (!rb) co_return;
+  rb->SetAngularVelocity(0);
+  rb->SetFixedRotation(true);
+  yl::Transform* t = transform();
+  yl::Vec3 e = t->eulerAngles();
+  t->SetEulerAngles({e.x, e.y, UprightAngle(rb->rotation())});
+  resting_ = true;
 }
 
 void AI_Rumeng_Store::DeclareFields(yl::Fields& f) {
@@ -46,12 +81,15 @@ void AI_Rumeng_Store::DeclareFields(yl::Fields& f) {
       .Ref("box", box)
       .Ref("circle", circle)
       .Ref("rigid", rigid)
-      .Value("rollImpulse", rollImpulse);
+      .Value("rollImpulse", rollImpulse)
+      .Value("blockAfter", blockAfter)
+      .State("resting", resting_);
 }
 
 bool AI_Rumeng_Store::InvokeAction(const std::string& action, const std::vector<std::string>&) {
   if (action == "DoAnimaDown") DoAnimaDown();
   else if (action == "DoAnimaGun") DoAnimaGun();
+  else if (action == "BecomeBlock") BecomeBlock();
   else return false;
   return true;
 }

@@ -22,6 +22,9 @@ class AI_Rumeng_Butter : public Flier {
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
 };
 
+// The stone rolls as a circle and then rests as a block. A rolling circle stops at any angle, and
+// a block frozen there would stand on a corner above the ground; so the block first turns back
+// onto its flat base (the way the picture is drawn) and only then has its rotation frozen.
 class AI_Rumeng_Store : public yl::Component {
  public:
   yl::Ref<ColliderGroup> colliderGroup;
@@ -29,11 +32,22 @@ class AI_Rumeng_Store : public yl::Component {
   yl::Ref<yl::CircleCollider2D> circle;
   yl::Ref<yl::Rigidbody2D> rigid;
   float rollImpulse = 8;
+  float blockAfter = 3;
   void DoAnimaDown();
   void DoAnimaGun();
+  // The circle gives way to the box; the stone rights itself and rests.
+  void BecomeBlock();
+  // True once it stands upright on its base with its rotation frozen.
+  bool Resting() const { return resting_; }
+  // The upright angle nearest to `deg` (a whole number of turns).
+  static float UprightAngle(float deg);
   void Start() override;
   void DeclareFields(yl::Fields& f) override;
   bool InvokeAction(const std::string& action, const std::vector<std::string>& args) override;
+
+ private:
+  yl::Routine Righting();
+  bool resting_ = false;
 };
 
 class AI_Rumeng_Sun : public AI_Base {

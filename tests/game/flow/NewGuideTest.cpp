@@ -413,11 +413,16 @@ TEST_F(NewGuideTest, WalkingIsTaughtByKeysOnADesktopAndByTheJoystickOnAPhone) {
 }
 
 TEST_F(NewGuideTest, QuittingBeforeTheEndLeavesTheTutorialToPlayAgain) {
+  // Quitting leads to the title, whose start button comes back here: the stage list would have
+  // no chapter open yet.
+  Write("data/scenes/00_2GameLogin.json", R"({"objects": [{"name": "TitleMarker"}]})");
+  auto atTitle = [] { return yl::World::Get().Find("TitleMarker") != nullptr; };
   Build();
   PlayTo(6);
   ng->QuitCurrentScene();
-  for (int i = 0; i < 60 * 5 && !AtStageSelect(); ++i) Step();
-  ASSERT_TRUE(AtStageSelect());
+  for (int i = 0; i < 60 * 5 && !atTitle(); ++i) Step();
+  ASSERT_TRUE(atTitle());
+  EXPECT_FALSE(AtStageSelect());
   EXPECT_FALSE(yl::Prefs::HasKey("kNewPlayer"));
 
   // Played to its end, the tutorial is stored as done and the next start passes it by.
