@@ -923,8 +923,11 @@ std::unique_ptr<DriverSystem::Action> DriverSystem::Make(const Line& l) {
     std::string scene = w[1];
     tl->At(0, [=] { World::Get().LoadScene(scene); });
     tl->At(1e-3f, [=] {
-      if (!World::Get().ActiveScene() || World::Get().ActiveScene()->name() != scene)
-        throw std::runtime_error("scene \"" + scene + "\" did not load");
+      if (!World::Get().ActiveScene() || World::Get().ActiveScene()->name() != scene) {
+        std::string why;
+        Files::IsReadableFile(World::Get().ScenePath(scene), &why);
+        throw std::runtime_error("scene \"" + scene + "\" did not load" + (why.empty() ? "" : " (" + why + ")"));
+      }
     });
     return tl;
   }

@@ -158,7 +158,7 @@ TEST_F(DriverTest, AFailedExpectationNamesTheLineAndQuitsWithOne) {
 TEST_F(DriverTest, DumpIntoAMissingFolderAndLoadOfAMissingSceneFailTheRun) {
   const std::pair<std::string, const char*> cases[] = {
       {"dump " + (out / "no/such/folder/h.json").string() + "\n", "no folder"},
-      {"load NoSuchSceneAnywhere\n", "NoSuchSceneAnywhere.json cannot be read"},
+      {"load NoSuchSceneAnywhere\n", "NoSuchSceneAnywhere.json: No such file"},
   };
   for (auto& [script, why] : cases) {
     SCOPED_TRACE(script);
