@@ -24,6 +24,9 @@ const char* const kGameUsage =
 
 std::string Usage() { return yl::EngineOptions::Usage() + kGameUsage; }
 
+// Exit status of a headless run that otherwise ended well but could not save.
+constexpr int kSavesFailed = 4;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,5 +100,12 @@ int main(int argc, char** argv) {
   // Nobody sees a headless frame unless it is saved; painting them all costs most of a run.
   if (opt.headless && !opt.paintEveryFrame)
     if (auto* rs = yl::RenderSystem::Instance()) rs->SetDrawEveryFrame(false);
-  return engine.Run();
+  int code = engine.Run();
+  // A headless run is checked by its exit status alone: progress that never reached the disk fails it.
+  if (opt.headless && GameDataManager::SaveFailures() > 0) {
+    yl::LogError("yenlo: {} save(s) failed in this run, the last: {}", GameDataManager::SaveFailures(),
+                 GameDataManager::LastSaveFailure());
+    if (code == 0) code = kSavesFailed;
+  }
+  return code;
 }

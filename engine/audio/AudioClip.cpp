@@ -1,12 +1,15 @@
 #include "engine/audio/AudioClip.h"
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -44,6 +47,44 @@ sf_count_t MemTell(void* u) { return static_cast<MemFile*>(u)->pos; }
 
 SF_VIRTUAL_IO g_memIo{MemLength, MemSeek, MemRead, MemWrite, MemTell};
 
+// Reads `n` bytes at `offset` of the encoded file into `out`; fewer at its end.
+using ReadAt = std::function<size_t(uint64_t offset, uint8_t* out, size_t n)>;
+
+// Why an Ogg file is cut short, empty when it is whole or is not Ogg: its pages are walked by
+// their headers only, and the last must be complete and end the stream. A cut file otherwise
+// opens with an unknown length (or as a malformed file, when the cut is in the headers).
+std::string OggCut(const ReadAt& read) {
+  uint8_t h[27 + 255];
+  uint64_t pos = 0;
+  bool ended = false;
+  for (;;) {
+    size_t got = read(pos, h, 27);
+    if (got == 0) break;
+    if (std::memcmp(h, "OggS", std::min<size_t>(got, 4)) != 0) return {};  // not Ogg, or other damage
+    if (got < 27) return "truncated Ogg: the file stops inside the page header at byte " + std::to_string(pos);
+    size_t segs = h[26];
+    if (read(pos + 27, h + 27, segs) < segs)
+      return "truncated Ogg: the file stops inside the page header at byte " + std::to_string(pos);
+    uint64_t body = 0;
+    for (size_t i = 0; i < segs; ++i) body += h[27 + i];
+    uint64_t next = pos + 27 + segs + body;
+    if (body > 0) {
+      uint8_t last;
+      if (read(next - 1, &last, 1) < 1)
+        return "truncated Ogg: the file stops inside the page at byte " + std::to_string(pos) + ", which needs " +
+               std::to_string(next - pos) + " bytes";
+    }
+    ended = (h[5] & 0x04) != 0;
+    pos = next;
+  }
+  if (pos == 0) return {};
+  if (!ended) return "truncated Ogg: the stream stops after " + std::to_string(pos) + " bytes without its last page";
+  return {};
+}
+
+// More frames than this is a header lying about the length, not a sound (a day at 48 kHz).
+constexpr sf_count_t kMaxFrames = sf_count_t(48000) * 60 * 60 * 24;
+
 class SndReader : public ClipReader {
  public:
   ~SndReader() override {
@@ -53,20 +94,36 @@ class SndReader : public ClipReader {
     mem_.bytes = std::move(bytes);
     mem_.pos = 0;
     sf_ = sf_open_virtual(&g_memIo, SFM_READ, &info_, &mem_);
-    return Check(error);
+    const auto& b = *mem_.bytes;
+    return Check(error, [&b](uint64_t off, uint8_t* out, size_t n) -> size_t {
+      if (off >= b.size()) return 0;
+      n = std::min<size_t>(n, b.size() - size_t(off));
+      std::memcpy(out, b.data() + off, n);
+      return n;
+    });
   }
   bool OpenPath(const std::string& path, std::string* error) {
     sf_ = sf_open(path.c_str(), SFM_READ, &info_);
-    return Check(error);
+    std::unique_ptr<FILE, int (*)(FILE*)> f(nullptr, &std::fclose);
+    return Check(error, [&](uint64_t off, uint8_t* out, size_t n) -> size_t {
+      if (!f && Files::IsReadableFile(path)) f.reset(std::fopen(path.c_str(), "rb"));
+      if (!f || std::fseek(f.get(), long(off), SEEK_SET) != 0) return 0;
+      return std::fread(out, 1, n, f.get());
+    });
   }
   int64_t Read(int16_t* out, int64_t frames) override { return sf_readf_short(sf_, out, frames); }
   bool Seek(int64_t frame) override { return sf_seek(sf_, frame, SEEK_SET) >= 0; }
   const SF_INFO& Info() const { return info_; }
 
  private:
-  bool Check(std::string* error) {
-    if (sf_ && info_.channels > 0 && info_.samplerate > 0) return true;
-    if (error) *error = sf_strerror(sf_);
+  bool Check(std::string* error, const ReadAt& read) {
+    bool opened = sf_ && info_.channels > 0 && info_.samplerate > 0;
+    bool sane = opened && info_.frames >= 0 && info_.frames <= kMaxFrames;
+    if (sane) return true;
+    // A cut Ogg opens with a length it cannot know, or fails as "malformed" when cut in its headers.
+    std::string why = OggCut(read);
+    if (why.empty() && opened) why = "the header claims " + std::to_string(info_.frames) + " frames";
+    if (error) *error = why.empty() ? sf_strerror(sf_) : why;
     if (sf_) sf_close(sf_);
     sf_ = nullptr;
     return false;
@@ -75,6 +132,25 @@ class SndReader : public ClipReader {
   SF_INFO info_{};
   MemFile mem_;
 };
+
+// Every frame the reader gives, in a buffer that grows with what is really there rather than
+// with what the header claims.
+std::vector<int16_t> DecodeAll(ClipReader& r, int64_t frames, int channels) {
+  constexpr int64_t kStep = 1 << 20;  // frames read at a time
+  std::vector<int16_t> out;
+  int64_t got = 0;
+  for (;;) {
+    int64_t want = std::clamp<int64_t>(frames - got, 0, kStep);
+    if (want == 0) want = 1 << 12;  // past the stated length: only what is really there
+    out.resize(size_t(got + want) * size_t(channels));
+    int64_t n = r.Read(out.data() + got * channels, want);
+    if (n <= 0) break;
+    got += n;
+    if (got >= frames && n < want) break;
+  }
+  out.resize(size_t(got) * size_t(channels));
+  return out;
+}
 
 // Decoded clips are played straight from memory.
 class PcmReader : public ClipReader {
@@ -221,10 +297,8 @@ void AudioClip::Decode() const {
   p.started = true;
   lk.unlock();
   if (p.reader) {
-    samples_.resize(size_t(Frames()) * channels_);
-    int64_t got = std::max<int64_t>(0, p.reader->Read(samples_.data(), Frames()));
-    samples_.resize(size_t(got) * channels_);
-    frames_.store(got, std::memory_order_release);
+    samples_ = DecodeAll(*p.reader, Frames(), channels_);
+    frames_.store(int64_t(samples_.size()) / channels_, std::memory_order_release);
   }
   lk.lock();
   p.reader.reset();
@@ -269,9 +343,8 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& path, bool str
     clip->path_ = path;
     return clip;
   }
-  clip->samples_.resize(size_t(clip->frames_) * clip->channels_);
-  clip->frames_ = r.Read(clip->samples_.data(), clip->frames_);
-  clip->samples_.resize(size_t(clip->frames_) * clip->channels_);
+  clip->samples_ = DecodeAll(r, clip->frames_, clip->channels_);
+  clip->frames_ = int64_t(clip->samples_.size()) / clip->channels_;
   return clip;
 }
 
@@ -294,9 +367,8 @@ std::shared_ptr<AudioClip> AudioClip::LoadBytes(std::vector<uint8_t> bytes, std:
     clip->bytes_ = std::move(shared);
     return clip;
   }
-  clip->samples_.resize(size_t(clip->frames_) * clip->channels_);
-  clip->frames_ = r.Read(clip->samples_.data(), clip->frames_);
-  clip->samples_.resize(size_t(clip->frames_) * clip->channels_);
+  clip->samples_ = DecodeAll(r, clip->frames_, clip->channels_);
+  clip->frames_ = int64_t(clip->samples_.size()) / clip->channels_;
   return clip;
 }
 

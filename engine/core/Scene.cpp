@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
 #include "engine/core/SceneLoader.h"
@@ -223,11 +226,22 @@ void World::LoadScene(const std::string& name) { pendingScene_ = name; }
 
 bool World::LoadSceneNow(const std::string& name) {
   pendingScene_.clear();
+  // Read before anything goes: a damaged file would otherwise leave an empty world behind.
+  std::string path = ScenePath(name), why;
+  auto text = Files::ReadText(path, &why);
+  bool json = text && nlohmann::json::accept(*text);
+  if (!text) LogError("scene file {} cannot be read ({})", path, why);
+  else if (!json) LogError("scene file {}: not valid JSON", path);
+  if (!json) {
+    LogError("scene \"{}\" failed to load{}", name, active_ ? ", \"" + active_->name() + "\" stays" : "");
+    sceneLoadFailed.Invoke(name);
+    return false;
+  }
   if (active_) sceneUnloading.Invoke(active_->name());
   UnloadNonPersistent();
   Scene* s = NewScene(name);
   active_ = s;
-  bool ok = SceneLoader::LoadFile(ScenePath(name), s);
+  bool ok = SceneLoader::LoadText(*text, s, path);
   if (!ok) LogError("scene \"{}\" failed to load", name);
   sceneLoaded.Invoke(name);
   return ok;

@@ -76,6 +76,8 @@ class World {
   std::string ScenePath(const std::string& name) const;
   Event<const std::string&> sceneLoaded;     // after the new scene's objects are awake
   Event<const std::string&> sceneUnloading;  // before the old scene's objects go
+  // A scene whose file cannot be read or is not JSON builds nothing: the scenes loaded stay.
+  Event<const std::string&> sceneLoadFailed;
 
   // The loop's per-frame walk; components added during the walk wait for the next frame.
   void ForEachComponent(const std::function<void(Component*)>& fn);

@@ -714,6 +714,16 @@ std::function<bool(std::string&)> Condition(const std::vector<std::string>& w, s
 
 }  // namespace
 
+namespace {
+// "allow error TEXT" / "expect error TEXT": the TEXT, or empty for any other line.
+std::string AnnouncedText(const std::vector<std::string>& w) {
+  if (w.size() < 3 || (w[0] != "allow" && w[0] != "expect") || w[1] != "error") return {};
+  std::string text;
+  for (size_t k = 2; k < w.size(); ++k) text += (k > 2 ? " " : "") + w[k];
+  return text;
+}
+}  // namespace
+
 std::unique_ptr<DriverSystem::Action> DriverSystem::Make(const Line& l) {
   const auto& w = l.words;
   const std::string& c = w[0];
@@ -891,8 +901,7 @@ std::unique_ptr<DriverSystem::Action> DriverSystem::Make(const Line& l) {
   }
   if ((c == "allow" || c == "expect") && w.size() >= 2 && w[1] == "error") {
     Need(w, 3, "allow error TEXT | expect error TEXT");
-    std::string text;
-    for (size_t k = 2; k < w.size(); ++k) text += (k > 2 ? " " : "") + w[k];
+    std::string text = AnnouncedText(w);
     bool required = c == "expect";
     auto book = log_;
     std::string where = l.where;
@@ -975,8 +984,11 @@ std::unique_ptr<DriverSystem::Action> DriverSystem::Make(const Line& l) {
     std::string scene = w[1];
     tl->At(0, [=] { World::Get().LoadScene(scene); });
     tl->At(1e-3f, [=] {
-      if (!World::Get().ActiveScene() || World::Get().ActiveScene()->name() != scene)
-        throw std::runtime_error("scene \"" + scene + "\" did not load");
+      if (!World::Get().ActiveScene() || World::Get().ActiveScene()->name() != scene) {
+        std::string why;
+        Files::IsReadableFile(World::Get().ScenePath(scene), &why);
+        throw std::runtime_error("scene \"" + scene + "\" did not load" + (why.empty() ? "" : " (" + why + ")"));
+      }
     });
     return tl;
   }
@@ -1332,8 +1344,14 @@ bool DriverSystem::Load(const std::string& text, const std::string& source, std:
     loaded_ = false;
     return false;
   }
-  lines_ = std::move(p.out);
-  loaded_ = true;
+  // Announcements ahead of every other command are made now, not on the first frame: the first
+  // scene loads, and may log what they announce, before any command runs.
+  std::vector<std::pair<const Line*, std::string>> head;
+  for (const Line& l : p.out) {
+    auto cmd = Commands().find(l.words[0]);
+    if (std::string text = AnnouncedText(l.words); !text.empty()) head.emplace_back(&l, text);
+    else if (cmd == Commands().end() || !cmd->second.setup) break;
+  }
   if (logListener_ < 0) {
     // The book, not the system, is captured: the log may still call a copy after removal.
     logListener_ = Logger::AddListener([book = log_](LogType t, const std::string& m, const std::string&) { book->Add(t, m); });
@@ -1342,6 +1360,13 @@ bool DriverSystem::Load(const std::string& text, const std::string& source, std:
   }
   log_->Restart(true);
   log_->Watch(true);
+  for (auto& [l, text] : head) log_->Allow(text, l->where, l->words[0] == "expect");
+  // Made once: the lines themselves go.
+  std::vector<Line> rest;
+  for (const Line& l : p.out)
+    if (std::none_of(head.begin(), head.end(), [&](auto& h) { return h.first == &l; })) rest.push_back(l);
+  lines_ = std::move(rest);
+  loaded_ = true;
   return true;
 }
 

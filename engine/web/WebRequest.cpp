@@ -210,6 +210,10 @@ std::shared_ptr<WebRequest> WebClient::Start(const std::string& url, bool pictur
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(options_.timeoutSeconds * 1000));
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(options_.connectTimeoutSeconds * 1000));
+  if (options_.stallBytesPerSecond > 0 && options_.stallSeconds > 0) {
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, long(options_.stallBytesPerSecond));
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, long(options_.stallSeconds + 0.5)));
+  }
   curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(r->limit_));
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r->errbuf_);

@@ -17,6 +17,10 @@ namespace yl {
 struct WebOptions {
   double timeoutSeconds = 30.0;         // whole transfer
   double connectTimeoutSeconds = 10.0;
+  // A transfer slower than this for stallSeconds (whole seconds) is given up before the timeout:
+  // a server trickling a byte at a time holds nothing for long. 0 turns the check off.
+  size_t stallBytesPerSecond = 64;
+  double stallSeconds = 15.0;
   size_t maxBytes = size_t(64) << 20;         // any response
   size_t maxPictureBytes = size_t(16) << 20;  // encoded picture
   int maxPictureSide = 8192;                  // decoded width or height

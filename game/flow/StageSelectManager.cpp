@@ -66,6 +66,17 @@ void StageSelectManager::Start() {
         if (auto* rt = g->rectTransform()) rt->SetAnchoredPosition(desktopDictionaryPos);
     buttonSubs_.push_back(b->onClick.Listen([this] { OpenHandbook(); }));
   }
+  // A chapter whose scene cannot be read leaves the list on screen: it fades back in and answers.
+  buttonSubs_.push_back(yl::World::Get().sceneLoadFailed.Listen([this](const std::string& scene) {
+    if (!leaving_ || scene != leavingTo_) return;
+    leaving_ = false;
+    leavingTo_.clear();
+    if (auto* g = Global_UIManager::Ins()) g->SetGlobalEventSystem(true);
+    if (auto* fade = ScreenFadeUI::Ins()) fade->ScreenDoFade(1, 0, 0.5f, -1, {0, 0, 0, 1});
+    for (auto& b : btnLevels)
+      if (b) b->DoEffect(true, 0.5f);
+    if (auto* dw = DialogWindow::Ins()) dw->ShowDialog1(unreadableChapterText, "确定");
+  }));
 
   yl::Audio::Mixer().SetListenerVolume(1);
   if (auto* g = Global_UIManager::Ins()) g->SetGlobalEventSystem(false);
@@ -218,6 +229,7 @@ void StageSelectManager::ReadSettings(yl::SettingsReader& r) {
   r.Read("quitCancel", quitCancel);
   r.Read("quitConfirm", quitConfirm);
   r.Read("missingChapterText", missingChapterText);
+  r.Read("unreadableChapterText", unreadableChapterText);
 }
 
 bool StageSelectManager::InvokeAction(const std::string& action, const std::vector<std::string>& args) {

@@ -42,6 +42,8 @@ class StageSelectManager : public yl::Component, public yl::IDriverQueryable {
   std::string quitQuestion = "确定退出游戏吗?", quitCancel = "取消", quitConfirm = "确定";
   // Said when a chapter's scene is not in this build.
   std::string missingChapterText = "这一章还在路上，敬请期待。";
+  // Said when a chapter's scene is there but cannot be read.
+  std::string unreadableChapterText = "这一章的文件读不出来，暂时进不去。";
 
   std::vector<yl::Ref<BtnStageItem>> btnLevels;
 

@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
+#include "game/save/GameDataManager.h"
 
 namespace {
 int screenW = -1, screenH = -1;
@@ -182,3 +183,11 @@ std::string NativeToast::CurrentText() {
   if (!view.text || !view.group || view.group->alpha <= 0) return {};
   return view.text->text();
 }
+
+namespace {
+// A save the disk refused is told over whatever is on screen; the save path knows nothing of the UI.
+const bool kSaveNoticeInstalled = [] {
+  GameDataManager::SetFailureNotice([](const std::string& text) { NativeToast::ShowLongToast(text); });
+  return true;
+}();
+}  // namespace

@@ -168,22 +168,67 @@ void GameDataManager::KeepLocalRecord() {
   else LLog::LogWarning("GameDataManager: 云端没有存档, 本地存档保留为 " + kept);
 }
 
+namespace {
+
+struct FailureState {
+  int count = 0;
+  bool told = false;  // the player has been told and no save succeeded since
+  std::string last;
+  std::function<void(const std::string&)> notice;
+};
+FailureState& Failures() {
+  static FailureState f;
+  return f;
+}
+
+}  // namespace
+
+int GameDataManager::SaveFailures() { return Failures().count; }
+const std::string& GameDataManager::LastSaveFailure() { return Failures().last; }
+void GameDataManager::ClearSaveFailures() {
+  auto notice = std::move(Failures().notice);
+  Failures() = {};
+  Failures().notice = std::move(notice);
+}
+void GameDataManager::SetFailureNotice(std::function<void(const std::string&)> show) {
+  Failures().notice = std::move(show);
+}
+
 bool GameDataManager::WriteAndUpload(const ::GameData& record) {
+  std::string why;
+  FailureState& f = Failures();
+  if (Write(record, why)) {
+    f.told = false;
+    return true;
+  }
+  LLog::LogError("GameDataManager: " + why);
+  ++f.count;
+  f.last = why;
+  // Every save after a failure fails the same way until the disk changes: one notice is enough.
+  if (!f.told && f.notice) f.notice(kSaveFailedText);
+  f.told = true;
+  return false;
+}
+
+bool GameDataManager::Write(const ::GameData& record, std::string& why) {
   if (dataPath_.empty()) {
-    LLog::LogError("GameDataManager: 没有用户ID, 不能保存");
+    why = "没有用户ID, 不能保存";
     return false;
   }
   std::optional<yl::Bytes> bytes;
   try {
     bytes = SaveCodec::Encode(record, gameDataEncryptKey, gameDataEncryptIV);
   } catch (const std::exception& e) {
-    LLog::LogError(std::string("GameDataManager: 存档序列化失败: ") + e.what());
+    why = std::string("存档序列化失败: ") + e.what();
     return false;
   }
-  if (!bytes) return false;  // the AES routine logged the key or IV fault
+  if (!bytes) {
+    why = "存档加密失败 (密钥或IV不对)";
+    return false;
+  }
   std::string err;
   if (!yl::Files::WriteAtomic(dataPath_, bytes->data(), bytes->size(), &err)) {
-    LLog::LogError("GameDataManager: 无法写入存档 " + dataPath_ + ": " + err);
+    why = "无法写入存档 " + dataPath_ + ": " + err;
     return false;
   }
   KeepBackup(*bytes);

@@ -6,6 +6,7 @@
 // so a crash leaves either the old or the new save. A file that cannot be read as a record is moved
 // aside as "<id>.data.corrupt-<time>" before the template replaces the live record.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,14 @@ class GameDataManager : public MonoSingleton<GameDataManager>, public IManager {
   std::string BackupPath(int n) const;
   // False when nothing was written (no user, bad key, the folder refused the write).
   bool SaveData();
+  // Failed saves of this run. The player is told once (the notice below) until a save succeeds
+  // again; the count stays, so a headless run can end with a failing exit status.
+  static int SaveFailures();
+  static const std::string& LastSaveFailure();
+  static void ClearSaveFailures();
+  // What the player sees of a failed save; the game's UI installs it (nothing shown without one).
+  static void SetFailureNotice(std::function<void(const std::string&)> show);
+  static constexpr const char* kSaveFailedText = "存档失败，进度可能无法保存";
   void CleanData();
   bool ResetData();
 
@@ -56,6 +65,7 @@ class GameDataManager : public MonoSingleton<GameDataManager>, public IManager {
 
  private:
   bool WriteAndUpload(const ::GameData& record);
+  bool Write(const ::GameData& record, std::string& why);
   bool RestoreBackup(const std::string& why);
   void KeepBackup(const std::vector<std::uint8_t>& bytes);
   void WriteStartSave();

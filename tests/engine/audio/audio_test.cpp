@@ -1,5 +1,7 @@
 #include "WavFixture.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Files.h"
+#include "tests/game/core/LogCapture.h"
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
@@ -75,6 +77,61 @@ TEST(AudioClip, OggVorbisFileDecodedOrStreamedHasSameLength) {
   std::vector<int16_t> buf(4096 * 2);
   ASSERT_EQ(r->Read(buf.data(), 4096), 4096);
   EXPECT_TRUE(std::equal(buf.begin(), buf.end(), full->Samples().begin()));
+  fs::remove_all(dir);
+}
+
+TEST(AudioClip, TruncatedOggIsReportedAsTruncated) {
+  fs::path dir = fs::temp_directory_path() / ("yl_audio_cut_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::path ogg = dir / "tone.ogg";
+  std::string cmd = "sox -n -r 44100 -c 2 " + ogg.string() + " synth 5 sine 440 2>/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << "sox needed for this test";
+  auto whole = Files::ReadBytes(ogg.string());
+  ASSERT_TRUE(whole);
+  const size_t n = whole->size();
+  std::string text(whole->begin(), whole->end());
+  const size_t pageInTheMiddle = text.find("OggS", n / 2);
+  ASSERT_NE(pageInTheMiddle, std::string::npos);
+  struct Cut {
+    const char* where;
+    size_t bytes;
+  };
+  const Cut cuts[] = {
+      {"in the first page header", 20},
+      {"in the first page", 40},
+      {"in the setup headers", 100},
+      {"in the sound, early", n * 2 / 5},
+      {"in the last page", n - 100},
+      {"one byte short", n - 1},
+  };
+  for (const Cut& c : cuts) {
+    SCOPED_TRACE(c.where);
+    std::vector<uint8_t> cut(whole->begin(), whole->begin() + std::ptrdiff_t(c.bytes));
+    fs::path file = dir / "cut.ogg";
+    ASSERT_TRUE(Files::WriteAtomic(file.string(), cut.data(), cut.size()));
+    std::string fromBytes, fromFile, fromStream;
+    EXPECT_FALSE(AudioClip::LoadBytes(cut, "cut", false, &fromBytes));
+    EXPECT_FALSE(AudioClip::LoadFile(file.string(), false, &fromFile));
+    EXPECT_FALSE(AudioClip::LoadFile(file.string(), true, &fromStream));
+    for (auto* e : {&fromBytes, &fromFile, &fromStream}) EXPECT_NE(e->find("truncated Ogg"), std::string::npos) << *e;
+    // In the background: an empty clip and the same reason in the log.
+    LogCapture log;
+    auto bg = AudioClip::LoadFileInBackground(file.string());
+    ASSERT_TRUE(bg);
+    EXPECT_TRUE(bg->Samples().empty());
+    EXPECT_EQ(bg->Frames(), 0);
+    bool told = false;
+    for (auto& line : log.Of(LogType::Error)) told |= line.find("truncated Ogg") != std::string::npos;
+    EXPECT_TRUE(told);
+  }
+  // Cut exactly between pages, what is left is a shorter stream that plays.
+  std::vector<uint8_t> front(whole->begin(), whole->begin() + std::ptrdiff_t(pageInTheMiddle));
+  std::string err;
+  auto shorter = AudioClip::LoadBytes(front, "front", false, &err);
+  ASSERT_TRUE(shorter) << err;
+  EXPECT_GT(shorter->Frames(), 0);
+  EXPECT_LT(shorter->Frames(), 5 * 44100);
+  EXPECT_EQ(shorter->Samples().size(), size_t(shorter->Frames()) * 2);
   fs::remove_all(dir);
 }
 

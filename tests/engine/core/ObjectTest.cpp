@@ -214,6 +214,36 @@ TEST_F(CoreTest, BadSceneFilesLogAndBuildNothing) {
   EXPECT_FALSE(World::Get().LoadSceneNow("missing"));
 }
 
+// A scene file that cannot be read or is not JSON builds nothing, so the scene on screen stays;
+// one that parses but holds mistakes still replaces it with what it built.
+TEST_F(CoreTest, AnUnreadableSceneKeepsTheSceneOnScreen) {
+  WriteFile("scenes/here.json", R"({"objects":[{"name":"here"}]})");
+  ASSERT_TRUE(World::Get().LoadSceneNow("here"));
+  std::vector<std::string> failed, unloading;
+  auto f = World::Get().sceneLoadFailed.Listen([&](const std::string& n) { failed.push_back(n); });
+  auto u = World::Get().sceneUnloading.Listen([&](const std::string& n) { unloading.push_back(n); });
+  std::filesystem::create_directories(dir / "scenes/folder.json");
+  WriteFile("scenes/empty.json", "");
+  WriteFile("scenes/cut.json", R"({"objects":[{"name":"th)");
+  for (const char* name : {"missing", "folder", "empty", "cut"}) {
+    SCOPED_TRACE(name);
+    errors.clear();
+    EXPECT_FALSE(World::Get().LoadSceneNow(name));
+    EXPECT_NE(World::Get().Find("here"), nullptr);
+    EXPECT_EQ(World::Get().ActiveScene()->name(), "here");
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.back().find(std::string("scene \"") + name + "\" failed to load, \"here\" stays"), std::string::npos)
+        << errors.back();
+  }
+  EXPECT_EQ(failed, (std::vector<std::string>{"missing", "folder", "empty", "cut"}));
+  EXPECT_TRUE(unloading.empty());
+  WriteFile("scenes/partial.json", R"({"objects":[{"name":"partial","components":[{"type":"NoSuchThing"}]}]})");
+  EXPECT_FALSE(World::Get().LoadSceneNow("partial"));
+  EXPECT_EQ(World::Get().Find("here"), nullptr);
+  EXPECT_NE(World::Get().Find("partial"), nullptr);
+  EXPECT_EQ(unloading, std::vector<std::string>{"here"});
+}
+
 TEST_F(CoreTest, EventsSurviveUnsubscribeDuringRaise) {
   Event<int> ev;
   std::vector<std::string> calls;

@@ -158,7 +158,7 @@ TEST_F(DriverTest, AFailedExpectationNamesTheLineAndQuitsWithOne) {
 TEST_F(DriverTest, DumpIntoAMissingFolderAndLoadOfAMissingSceneFailTheRun) {
   const std::pair<std::string, const char*> cases[] = {
       {"dump " + (out / "no/such/folder/h.json").string() + "\n", "no folder"},
-      {"load NoSuchSceneAnywhere\n", "NoSuchSceneAnywhere.json cannot be read"},
+      {"load NoSuchSceneAnywhere\n", "NoSuchSceneAnywhere.json: No such file"},
   };
   for (auto& [script, why] : cases) {
     SCOPED_TRACE(script);
@@ -490,8 +490,13 @@ TEST_F(DriverTest, UnannouncedErrorLinesFailTheRun) {
     const char* script;
     int code;
     const char* says;  // in the failure
+    const char* atBoot = nullptr;  // logged after the load, before the first frame (as the first scene does)
   } cases[] = {
       {"call Button Fault one\nwait frames 1\n", 1, "fault one"},
+      // Announced at the head of the script, it covers the boot too; later is too late for it.
+      {"expect error \"boot fault\"\nwait frames 1\n", 0, "", "a boot fault"},
+      {"allow error other\n# the boot\nallow error boot\nwait frames 1\nquit\n", 0, "", "a boot fault"},
+      {"wait frames 1\nexpect error \"boot fault\"\nwait frames 1\n", 1, "a boot fault", "a boot fault"},
       {"call Button Fault one\nquit 0\n", 1, "did not announce"},
       {"allow error \"fault o\"\ncall Button Fault one\ncall Button Fault one\nwait frames 1\n", 0, ""},
       {"expect error \"fault one\"\ncall Button Fault one\nquit\n", 0, ""},
@@ -510,6 +515,7 @@ TEST_F(DriverTest, UnannouncedErrorLinesFailTheRun) {
     counter->faults = true;
     std::string err;
     ASSERT_TRUE(drv->Load(c.script, "errors.drive", err)) << err;
+    if (c.atBoot) LogError("{}", c.atBoot);
     EXPECT_EQ(Run(), c.code) << c.script << drv->FailureMessage();
     EXPECT_NE(drv->FailureMessage().find(c.says), std::string::npos) << c.script << "\n" << drv->FailureMessage();
   }

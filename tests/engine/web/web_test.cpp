@@ -15,15 +15,54 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 namespace fs = std::filesystem;
 using namespace yl;
 
 namespace {
+
+// Starts a python3 server that prints "... port N" once it listens; gives its pid and port.
+pid_t Spawn(std::vector<const char*> argv, int* port) {
+  int out[2];
+  if (pipe(out) != 0) return 0;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+  posix_spawn_file_actions_adddup2(&fa, out[1], 2);
+  posix_spawn_file_actions_addclose(&fa, out[0]);
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &fa, nullptr, const_cast<char**>(argv.data()), environ) != 0) pid = 0;
+  posix_spawn_file_actions_destroy(&fa);
+  close(out[1]);
+  FILE* f = fdopen(out[0], "r");
+  char line[512];
+  *port = 0;
+  while (*port == 0 && fgets(line, sizeof line, f)) {
+    if (const char* p = strstr(line, " port ")) *port = atoi(p + 6);
+  }
+  // Keep draining the server's log so it never blocks on a full pipe.
+  std::thread([f] {
+    char buf[512];
+    while (fgets(buf, sizeof buf, f)) {
+    }
+    fclose(f);
+  }).detach();
+  return pid;
+}
+
+void Stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+}
 
 // A real HTTP server on 127.0.0.1 serving a temp folder (python3 -m http.server on port 0).
 class WebTest : public ::testing::Test {
@@ -42,38 +81,13 @@ class WebTest : public ::testing::Test {
     ASSERT_EQ(IMG_SavePNG(s, (root / "pic.png").c_str()), 0) << IMG_GetError();
     SDL_FreeSurface(s);
 
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 2);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
     std::string dir = root.string();
-    const char* argv[] = {"python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
-                          "--directory", dir.c_str(), nullptr};
-    ASSERT_EQ(posix_spawnp(&server, "python3", &fa, nullptr, const_cast<char**>(argv), environ), 0);
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
-    FILE* f = fdopen(out[0], "r");
-    char line[512];
-    while (port == 0 && fgets(line, sizeof line, f)) {
-      if (const char* p = strstr(line, " port ")) port = atoi(p + 6);
-    }
-    // Keep draining the server's log so it never blocks on a full pipe.
-    std::thread([f] {
-      char buf[512];
-      while (fgets(buf, sizeof buf, f)) {
-      }
-      fclose(f);
-    }).detach();
+    server = Spawn({"python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", dir.c_str()},
+                   &port);
     ASSERT_GT(port, 0) << "http server did not start";
   }
   static void TearDownTestSuite() {
-    if (server > 0) {
-      kill(server, SIGTERM);
-      waitpid(server, nullptr, 0);
-    }
+    Stop(server);
     fs::remove_all(root);
   }
 
@@ -329,4 +343,101 @@ TEST_F(WebTest, RoutineAwaitsARequestPumpedByTheLoop) {
   EXPECT_EQ(text, "hello, web");
   EXPECT_GT(frames, 0);
   Web::Shutdown();
+}
+
+namespace {
+
+// A server that trickles, floods or says nothing (hostile_server.py beside this file).
+class HostileWebTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server = Spawn({"python3", "-u", HOSTILE_SERVER}, &port);
+    ASSERT_GT(port, 0) << "hostile server did not start";
+  }
+  static void TearDownTestSuite() { Stop(server); }
+  static std::string Http(const std::string& path) { return "http://127.0.0.1:" + std::to_string(port) + path; }
+  static inline pid_t server = 0;
+  static inline int port = 0;
+};
+
+}  // namespace
+
+TEST_F(HostileWebTest, SlowHugeAndSilentAnswersAreBoundedWithoutHoldingTheLoop) {
+  constexpr size_t kLimit = size_t(1) << 20, kPictureLimit = size_t(256) << 10;
+  WebOptions whole;  // only the whole-transfer timeout
+  whole.timeoutSeconds = 1.5;
+  whole.stallBytesPerSecond = 0;
+  WebOptions stall;  // the stall check long before the timeout
+  stall.timeoutSeconds = 60;
+  stall.stallSeconds = 1;
+  WebOptions bounded;
+  bounded.timeoutSeconds = 60;
+  bounded.maxBytes = kLimit;
+  bounded.maxPictureBytes = kPictureLimit;
+  struct Case {
+    const char* path;
+    WebOptions* options;
+    bool picture;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"/trickle", &whole, false, "timed out"},      {"/trickle", &stall, false, "too slow"},
+      {"/trickle-head", &whole, false, "timed out"}, {"/trickle-head", &stall, false, "too slow"},
+      {"/silent", &whole, false, "timed out"},       {"/silent", &stall, false, "too slow"},
+      {"/huge-length", &bounded, false, "limit"},    {"/huge-close", &bounded, false, "limit"},
+      {"/huge-chunked", &bounded, false, "limit"},   {"/gzip-bomb", &bounded, false, "limit"},
+      {"/huge-chunked", &bounded, true, "limit"},
+  };
+  WebClient wholeClient(whole), stallClient(stall), boundedClient(bounded);
+  auto clientOf = [&](WebOptions* o) -> WebClient& {
+    return o == &whole ? wholeClient : o == &stall ? stallClient : boundedClient;
+  };
+  std::vector<std::shared_ptr<WebRequest>> requests;
+  for (const Case& c : cases)
+    requests.push_back(c.picture ? clientOf(c.options).GetPicture(Http(c.path)) : clientOf(c.options).Get(Http(c.path)));
+
+  // All at once, pumped as the game loop pumps: no single pump may wait on a server.
+  using clock = std::chrono::steady_clock;
+  auto end = clock::now() + std::chrono::seconds(20);
+  clock::duration longest{};
+  auto allDone = [&] {
+    for (auto& r : requests)
+      if (!r->IsDone()) return false;
+    return true;
+  };
+  while (!allDone() && clock::now() < end) {
+    for (WebClient* c : {&wholeClient, &stallClient, &boundedClient}) {
+      auto t = clock::now();
+      c->Pump();
+      longest = std::max(longest, clock::now() - t);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_LT(std::chrono::duration<double>(longest).count(), 1.0) << "a pump waited on the server";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    auto& r = requests[i];
+    SCOPED_TRACE(std::string(c.path) + (c.picture ? " as a picture" : "") + ", expecting " + c.error);
+    ASSERT_TRUE(r->IsDone()) << "never finished";
+    EXPECT_FALSE(r->Succeeded());
+    EXPECT_NE(r->Error().find(c.error), std::string::npos) << r->Error();
+    EXPECT_LE(r->Bytes().size(), c.picture ? kPictureLimit : kLimit);
+    EXPECT_EQ(r->Picture(), nullptr);
+  }
+
+  // The floods were cut off near the limit, not read to their end.
+  WebClient plain;
+  auto stats = plain.Get(Http("/stats"));
+  auto statsEnd = clock::now() + std::chrono::seconds(10);
+  while (!stats->IsDone() && clock::now() < statsEnd) {
+    plain.Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(stats->Succeeded()) << stats->Error();
+  std::string text = stats->Text();
+  for (const char* path : {"/huge-length", "/huge-close", "/huge-chunked"}) {
+    auto at = text.find(std::string("\"") + path + "\": ");
+    long long sent = at == std::string::npos ? 0 : std::atoll(text.c_str() + at + std::strlen(path) + 4);
+    EXPECT_LT(sent, 64ll << 20) << path << " was read on and on: " << text;
+  }
 }

@@ -1,8 +1,11 @@
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <random>
 #include <regex>
@@ -308,6 +311,78 @@ TEST_F(SaveTest, BadIdsAndKeysWriteNothing) {
   m->GameData.list_SPZWords.push_back("\xff");
   EXPECT_FALSE(m->SaveData());
   EXPECT_FALSE(yl::Files::Exists(SavePath()));
+}
+
+TEST_F(SaveTest, AFailedSaveIsToldOnceKeepsTheOldRecordAndIsCounted) {
+  m->GameData = RecordFor(1);
+  ASSERT_TRUE(m->SaveData());
+  const std::string good = *yl::Files::ReadText(SavePath());
+  std::vector<std::string> told;
+  GameDataManager::ClearSaveFailures();
+  GameDataManager::SetFailureNotice([&](const std::string& text) { told.push_back(text); });
+  // Root writes through any permission, so the folder refuses the write in ways that bind root too.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit unlimited{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  const fs::path folder = dir / "save", away = dir / "save-away";
+  struct Way {
+    const char* name;
+    std::function<void()> refuse, mend;
+  };
+  const Way ways[] = {
+      {"disk full (file size limit)",
+       [&] {
+         rlimit tiny = unlimited;
+         tiny.rlim_cur = 16;
+         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+       },
+       [&] { ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0); }},
+      {"folder replaced by a file",
+       [&] {
+         fs::rename(folder, away);
+         Write("save", "not a folder");
+       },
+       [&] {
+         fs::remove(folder);
+         fs::rename(away, folder);
+       }},
+  };
+  int failures = 0;
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.name);
+    told.clear();
+    const auto before = SaveFolder();
+    w.refuse();
+    LogCapture log;
+    for (int k = 2; k <= 4; ++k) {
+      m->GameData = RecordFor(k);
+      EXPECT_FALSE(m->SaveData());
+    }
+    w.mend();
+    failures += 3;
+    // One notice for the three, every failure logged and counted.
+    EXPECT_EQ(told, std::vector<std::string>{GameDataManager::kSaveFailedText});
+    EXPECT_EQ(log.Of(yl::LogType::Error).size(), 3u);
+    EXPECT_EQ(GameDataManager::SaveFailures(), failures);
+    EXPECT_NE(GameDataManager::LastSaveFailure().find(SavePath()), std::string::npos)
+        << GameDataManager::LastSaveFailure();
+    EXPECT_EQ(*yl::Files::ReadText(SavePath()), good);
+    EXPECT_EQ(SaveFolder(), before);  // no backup rolled, no temporary left
+    // Live record still there for the next try, which works now and ends the failing spell...
+    ASSERT_TRUE(m->SaveData());
+    EXPECT_EQ(yl::Files::ReadText(SavePath()), yl::ToString(*SaveCodec::Encode(RecordFor(4), kSaveKey, kSaveIV)));
+    // ...so the next failure is told again.
+    fs::remove_all(dir / "save/yl123.data");
+    fs::create_directories(dir / "save/yl123.data/inside");
+    EXPECT_FALSE(m->SaveData());
+    ++failures;
+    EXPECT_EQ(told.size(), 2u);
+    fs::remove_all(dir / "save/yl123.data");
+    m->GameData = RecordFor(1);
+    ASSERT_TRUE(m->SaveData());
+  }
+  GameDataManager::SetFailureNotice(nullptr);
+  GameDataManager::ClearSaveFailures();
 }
 
 TEST_F(SaveTest, KilledWhileSavingLeavesTheOldOrTheNewRecord) {
