@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# libFuzzer targets of the parsers (AppConfig, save file, preferences, packages, scenes).
+# libFuzzer targets of the parsers (AppConfig, save file, preferences, packages, scenes, driver
+# scripts, puppets, the cooked tables, the publisher's callbacks); the list is fuzz/Targets.cmake.
 #   tools/fuzz.sh build          configure and build the fuzz preset (build/fuzz)
 #   tools/fuzz.sh run NAME [S]   run fuzz_NAME for S seconds (default 60) over its seed corpus
 set -euo pipefail
@@ -28,7 +29,8 @@ case "${1:-build}" in
     [[ -x $bin ]] || { echo "fuzz.sh: $bin missing; run tools/fuzz.sh build" >&2; exit 1; }
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
-    "$bin" -max_total_time="$secs" -timeout=10 "$work" "fuzz/corpus/$name"
+    UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1} \
+      "$bin" -max_total_time="$secs" -timeout=10 "$work" "fuzz/corpus/$name"
     ;;
   *)
     echo "usage: tools/fuzz.sh build | run NAME [SECONDS]" >&2

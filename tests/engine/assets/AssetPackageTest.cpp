@@ -101,6 +101,11 @@ TEST_F(PackageTest, BadPackagesGiveNullAndOneClearLine) {
   std::mt19937 rng(11);
   std::string random(4096, '\0');
   for (auto& c : random) c = static_cast<char>(rng());
+  // The "strong encryption" bit set in every central directory entry: libzip cannot decode such
+  // an entry and once leaked its source when asked to.
+  std::string strong = good;
+  for (size_t at = strong.find("PK\x01\x02"); at != std::string::npos; at = strong.find("PK\x01\x02", at + 4))
+    strong[at + 8] = char(strong[at + 8] | 0x40);
   struct Case {
     const char* name;
     std::string bytes;
@@ -113,6 +118,7 @@ TEST_F(PackageTest, BadPackagesGiveNullAndOneClearLine) {
       {"zero-length", "", key, "cannot open"},
       {"truncated", good.substr(0, good.size() / 2), key, "cannot open"},
       {"random", random, key, "cannot open"},
+      {"unknown encryption", strong, key, "encryption this build cannot read"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
