@@ -101,11 +101,12 @@ TEST_F(PackageTest, BadPackagesGiveNullAndOneClearLine) {
   std::mt19937 rng(11);
   std::string random(4096, '\0');
   for (auto& c : random) c = static_cast<char>(rng());
-  // The "strong encryption" bit set in every central directory entry: libzip cannot decode such
-  // an entry and once leaked its source when asked to.
-  std::string strong = good;
+  // A plain package whose central directory says "encrypted, strong encryption" for every entry:
+  // libzip cannot decode such an entry and leaked its source when asked to open one.
+  WritePackage((dir / "plain").string(), {{"WordAll.json", table}, {"10001001.ogg", "ogg!"}}, nullptr);
+  std::string strong = *yl::Files::ReadText((dir / "plain").string());
   for (size_t at = strong.find("PK\x01\x02"); at != std::string::npos; at = strong.find("PK\x01\x02", at + 4))
-    strong[at + 8] = char(strong[at + 8] | 0x40);
+    strong[at + 8] = char(strong[at + 8] | 0x41);
   struct Case {
     const char* name;
     std::string bytes;
