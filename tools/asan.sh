@@ -20,15 +20,19 @@ build() {
     return 0
   fi
   if [[ ! -f build/asan/build.ninja ]] && ! cmake --preset asan >/dev/null; then
-    echo "asan.sh: WARNING: the asan preset does not configure; the asan entries will skip" >&2
+    echo "asan.sh: WARNING: the asan preset does not configure; the asan entries will fail" >&2
+    mkdir -p build/asan && : > build/asan/build-failed
     return 0
   fi
-  # A broken asan build must not stop the test run; its stale binary goes, so the entry skips.
+  # A broken asan build must not stop the rest of the test run, but it must not pass for a skip
+  # either: the stale programs go and the marker makes the asan entries fail.
   if ! cmake --build build/asan --target test_game_save test_engine_assets -j "$(nproc)"; then
-    echo "asan.sh: WARNING: the asan build failed; the asan entries will skip" >&2
+    echo "asan.sh: WARNING: the asan build failed; the asan entries will fail" >&2
     rm -f "$bin" "$packages"
+    : > build/asan/build-failed
     return 0
   fi
+  rm -f build/asan/build-failed
   # The table seeds its film case from the cooked data; the asan tree cooks nothing of its own.
   if [[ -d build/release/data && ! -e build/asan/data ]]; then ln -s ../release/data build/asan/data; fi
 }

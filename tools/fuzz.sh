@@ -13,13 +13,18 @@ case "${1:-build}" in
       exit 0
     fi
     if [[ ! -f build/fuzz/build.ninja ]] && ! cmake --preset fuzz >/dev/null; then
-      echo "fuzz.sh: WARNING: the fuzz preset does not configure; the fuzz tests will skip" >&2
+      echo "fuzz.sh: WARNING: the fuzz preset does not configure; the fuzz tests will fail" >&2
+      mkdir -p build/fuzz && : > build/fuzz/build-failed
       exit 0
     fi
-    # A broken fuzz build must not stop the test run; its stale binaries go, so the fuzz tests skip.
+    # A broken fuzz build must not stop the rest of the test run, but it must not pass for a skip
+    # either: its stale binaries go and the marker makes the fuzz tests fail.
     if ! cmake --build build/fuzz --target fuzz_all -j "$(nproc)"; then
-      echo "fuzz.sh: WARNING: the fuzz build failed; the fuzz tests will skip" >&2
+      echo "fuzz.sh: WARNING: the fuzz build failed; the fuzz tests will fail" >&2
       rm -f build/fuzz/fuzz/fuzz_*
+      : > build/fuzz/build-failed
+    else
+      rm -f build/fuzz/build-failed
     fi
     ;;
   run)
