@@ -90,6 +90,21 @@ function(yenlo_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
+# Runs the tests of `target` matching `filter` again from the asan build (build/asan, built by
+# tools/asan.sh) under the label asan; the entry skips when that build is absent and fails when it
+# broke. Not added inside the asan build itself.
+function(yenlo_asan_rerun name target filter)
+  if(CMAKE_CXX_FLAGS MATCHES "sanitize=address")
+    return()
+  endif()
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(bin "${PROJECT_SOURCE_DIR}/build/asan/${rel}/${target}")
+  add_test(NAME ${name}
+    COMMAND sh -c "[ -e '${PROJECT_SOURCE_DIR}/build/asan/build-failed' ] && { echo 'the asan build failed (tools/asan.sh build)'; exit 1; }; [ -x '${bin}' ] || { echo '${bin} not built (tools/asan.sh build)'; exit 77; }; exec '${bin}' '--gtest_filter=${filter}'")
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 LABELS asan TIMEOUT 300
+    ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=1:halt_on_error=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+endfunction()
+
 # Adds every sub-folder of the calling folder that has a CMakeLists.txt.
 function(yenlo_add_subdirs)
   file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)

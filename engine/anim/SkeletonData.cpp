@@ -83,6 +83,13 @@ float Num(const json& o, const char* key, float def, const std::string& where) {
   return f;
 }
 
+// A number that must fit an int (event values); the fraction is dropped.
+int IntNum(const json& o, const char* key, int def, const std::string& where) {
+  float f = Num(o, key, float(def), where);
+  if (!(f >= -2147483648.f && f < 2147483648.f)) Fail(fmt::format("{}: \"{}\" is out of range", where, key));
+  return int(f);
+}
+
 std::string Str(const json& o, const char* key, const std::string& def, const std::string& where) {
   if (!o.contains(key) || o[key].is_null()) return def;
   if (!o[key].is_string()) Fail(fmt::format("{}: \"{}\" must be a string", where, key));
@@ -281,7 +288,7 @@ void ParseInto(SkeletonData& d, const json& j, const std::string& src) {
     if (!evJ.is_object()) Fail(w + ": must be an object");
     EventData e;
     e.name = evName;
-    e.intValue = int(Num(evJ, "int", 0, w));
+    e.intValue = IntNum(evJ, "int", 0, w);
     e.floatValue = Num(evJ, "float", 0, w);
     e.stringValue = Str(evJ, "string", "", w);
     d.events[evName] = e;
@@ -356,7 +363,7 @@ void ParseInto(SkeletonData& d, const json& j, const std::string& src) {
                                      auto it = d.events.find(n);
                                      if (it != d.events.end()) key.data = it->second;
                                      key.data.name = n;
-                                     key.data.intValue = int(Num(k, "int", float(key.data.intValue), ww));
+                                     key.data.intValue = IntNum(k, "int", key.data.intValue, ww);
                                      key.data.floatValue = Num(k, "float", key.data.floatValue, ww);
                                      key.data.stringValue = Str(k, "string", key.data.stringValue, ww);
                                    });

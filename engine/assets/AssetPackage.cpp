@@ -138,6 +138,12 @@ std::optional<std::vector<std::uint8_t>> AssetPackage::ReadIndex(std::uint64_t i
     *error = "entry of " + std::to_string(st.size) + " bytes is too large";
     return std::nullopt;
   }
+  // libzip leaks the entry's source when asked to open one whose encryption it cannot decode (a
+  // damaged flag reads as "strong encryption"), so such an entry is refused before it is opened.
+  if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && !zip_encryption_method_supported(st.encryption_method, 0)) {
+    *error = "entry uses an encryption this build cannot read (method " + std::to_string(st.encryption_method) + ")";
+    return std::nullopt;
+  }
   zip_file_t* f = zip_fopen_index_encrypted(zip_, index, 0, key_.empty() ? nullptr : key_.c_str());
   if (!f) {
     int code = zip_error_code_zip(zip_get_error(zip_));

@@ -882,6 +882,7 @@ std::unique_ptr<DriverSystem::Action> DriverSystem::Make(const Line& l) {
       Need(w, 3, "wait frames N");
       float n = Num(w[2], "the frame count");
       if (n < 0) throw ParseError("the frame count must not be negative");
+      if (n > 1e9f) throw ParseError("the frame count is at most 1000000000");
       return std::make_unique<WaitFor>(0.f, int(n));
     }
     if (w[1] == "until") {
@@ -1044,7 +1045,9 @@ std::unique_ptr<DriverSystem::Action> DriverSystem::Make(const Line& l) {
     return std::make_unique<Instant>([=] { LogInfo("drive: {}", text); });
   }
   if (c == "quit") {
-    int code = w.size() > 1 ? int(Num(w[1], "the exit code")) : 0;
+    float n = w.size() > 1 ? Num(w[1], "the exit code") : 0;
+    if (n < 0 || n > 255) throw ParseError("the exit code is 0 to 255");
+    int code = int(n);
     auto book = log_;
     return std::make_unique<Instant>([=] {
       if (std::string r = book->Report(); !r.empty()) throw std::runtime_error(r);
@@ -1111,6 +1114,11 @@ std::string DriverCommandCall::File(size_t i) const {
 // Expands a script into the lines that run: included files read in place, macro calls replaced
 // by their bodies with the arguments put in, the branch of an "if" that does not hold only
 // checked, ${NAME} replaced by its variable.
+// Bounds on what a script may expand to: macros calling macros multiply, so a short file could
+// otherwise ask for billions of lines; blocks nest through ifs, macros and includes.
+constexpr size_t kMaxScriptLines = 200000;
+constexpr size_t kMaxNesting = 64;
+
 struct DriverSystem::Parser {
   DriverSystem& sys;
   std::map<std::string, std::string> vars;
@@ -1124,6 +1132,8 @@ struct DriverSystem::Parser {
   std::vector<std::string> files;  // included files being read, for cycles
   std::vector<std::string> calls;  // macros being expanded, for recursion
   int finger = -1;
+  size_t read = 0;   // lines read so far, every expansion counted
+  size_t depth = 0;  // blocks open
   bool others = false;  // a command that is not a setup command has been read
   std::vector<Line> out;
   std::vector<size_t> setups;  // indexes into out
@@ -1191,15 +1201,22 @@ struct DriverSystem::Parser {
   }
 
   void Block(const std::vector<RawLine>& L, size_t b, size_t e, const Context& c) {
+    if (b < e && ++depth > kMaxNesting)
+      throw LocatedError(fmt::format("{}: blocks, macro calls and includes nest more than {} deep", Where(L[b], c),
+                                     kMaxNesting));
     for (size_t i = b; i < e; ++i) {
       const RawLine& r = L[i];
       std::string where = Where(r, c);
+      if (++read > kMaxScriptLines)
+        throw LocatedError(fmt::format("{}: the script expands to more than {} lines (macros calling macros?)", where,
+                                       kMaxScriptLines));
       try {
         i = One(L, i, e, c, where);
       } catch (const ParseError& err) {
         throw LocatedError(where + ": " + err.what());
       }
     }
+    if (b < e) --depth;
   }
 
   // Reads the line at i (and the block it opens); returns the index of the last line it used.

@@ -35,6 +35,10 @@ template <class F> void JsonField(const nlohmann::json& j, const char* key, F& f
   }
   field = it->get<F>();
 }
+// The same for rows of the cooked tables, where a null cell reads as absent.
+template <class F> void JsonCell(const nlohmann::json& row, const char* key, F& field) {
+  if (auto it = row.find(key); it != row.end() && !it->is_null()) JsonField(row, key, field);
+}
 
 struct JsonObjectUtility {
   template <class T> static std::string ToJsonArray(const T& t, bool prettyPrint = false) {

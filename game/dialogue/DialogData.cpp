@@ -3,14 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-namespace {
-template <class T>
-void Take(const nlohmann::json& row, const char* key, T& out) {
-  auto it = row.find(key);
-  if (it == row.end() || it->is_null()) return;
-  out = it->get<T>();
-}
-}  // namespace
+#include "game/core/JsonObjectUtility.h"
+
 
 DialogData DialogData::FormJson(const std::string& tableText) {
   DialogData d;
@@ -21,20 +15,20 @@ DialogData DialogData::FormJson(const std::string& tableText) {
     for (const auto& row : rows) {
       if (!row.is_object()) throw std::runtime_error("对话行不是对象: " + row.dump());
       JsonDialogEnity e;
-      Take(row, "ID", e.ID);
-      Take(row, "NextID", e.NextID);
-      Take(row, "RoleName", e.RoleName);
-      Take(row, "Content", e.Content);
-      Take(row, "RoleName1", e.RoleName1);
-      Take(row, "AnimaState1", e.AnimaState1);
-      Take(row, "AnimaLoop1", e.AnimaLoop1);
-      Take(row, "DelayTime1", e.DelayTime1);
-      Take(row, "DialogEndEvent1", e.DialogEndEvent1);
-      Take(row, "RoleName2", e.RoleName2);
-      Take(row, "AnimaState2", e.AnimaState2);
-      Take(row, "AnimaLoop2", e.AnimaLoop2);
-      Take(row, "DelayTime2", e.DelayTime2);
-      Take(row, "DialogEndEvent2", e.DialogEndEvent2);
+      JsonCell(row, "ID", e.ID);
+      JsonCell(row, "NextID", e.NextID);
+      JsonCell(row, "RoleName", e.RoleName);
+      JsonCell(row, "Content", e.Content);
+      JsonCell(row, "RoleName1", e.RoleName1);
+      JsonCell(row, "AnimaState1", e.AnimaState1);
+      JsonCell(row, "AnimaLoop1", e.AnimaLoop1);
+      JsonCell(row, "DelayTime1", e.DelayTime1);
+      JsonCell(row, "DialogEndEvent1", e.DialogEndEvent1);
+      JsonCell(row, "RoleName2", e.RoleName2);
+      JsonCell(row, "AnimaState2", e.AnimaState2);
+      JsonCell(row, "AnimaLoop2", e.AnimaLoop2);
+      JsonCell(row, "DelayTime2", e.DelayTime2);
+      JsonCell(row, "DialogEndEvent2", e.DialogEndEvent2);
       d.jsonDialogEnity.push_back(std::move(e));
     }
   } catch (const nlohmann::json::exception& e) {

@@ -205,7 +205,8 @@ void SceneHelpTipHelper::Start() {
       LLog::LogError(fmt::format("SceneHelpTipHelper: 帮助提示 {0} 没有说话的角色", e.dialogID_tipID.second));
       continue;
     }
-    auto [line, id] = e.dialogID_tipID;
+    // Plain names, not a structured binding: clang 14 (the fuzz build) cannot capture bindings.
+    int line = e.dialogID_tipID.first, id = e.dialogID_tipID.second;
     subs_.push_back(talker->OnEndItemTalkEvent.Listen([self, line, id](const std::string&, int ended) {
       if (self && ended == line) self->Apply(true, id);
     }));

@@ -13,6 +13,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/core/ABManager.h"
 #include "game/core/GameManager.h"
+#include "game/core/JsonObjectUtility.h"
 #include "game/core/LLog.h"
 #include "game/dialogue/HeroLink.h"
 #include "game/ui/UGUIExtension.h"
@@ -27,11 +28,6 @@ nlohmann::json Rows(const std::string& text, const char* key) {
     throw std::runtime_error(e.what());
   }
 }
-template <class T>
-void Take(const nlohmann::json& row, const char* key, T& out) {
-  auto it = row.find(key);
-  if (it != row.end() && !it->is_null()) out = it->get<T>();
-}
 }  // namespace
 
 std::vector<HelpTipItem> ParseHelpTips(const std::string& text) {
@@ -40,9 +36,9 @@ std::vector<HelpTipItem> ParseHelpTips(const std::string& text) {
     for (auto& row : Rows(text, "helpTipDatas")) {
       if (!row.is_object()) throw std::runtime_error("提示行不是对象");
       HelpTipItem it;
-      Take(row, "tipID", it.tipID);
-      Take(row, "desc", it.desc);
-      Take(row, "solution", it.solution);
+      JsonCell(row, "tipID", it.tipID);
+      JsonCell(row, "desc", it.desc);
+      JsonCell(row, "solution", it.solution);
       out.push_back(std::move(it));
     }
   } catch (const nlohmann::json::exception& e) {
@@ -57,8 +53,8 @@ std::vector<SceneTipItem> ParseSceneTips(const std::string& text) {
     for (auto& row : Rows(text, "sceneTipDatas")) {
       if (!row.is_object()) throw std::runtime_error("提示行不是对象");
       SceneTipItem it;
-      Take(row, "ID", it.ID);
-      Take(row, "desc", it.desc);
+      JsonCell(row, "ID", it.ID);
+      JsonCell(row, "desc", it.desc);
       out.push_back(std::move(it));
     }
   } catch (const nlohmann::json::exception& e) {

@@ -354,6 +354,10 @@ TEST(PuppetFile, BadFilesNameTheirFault) {
           [{"time": 0, "angle": 0, "curve": "wobbly"}]}}}}})", "unknown curve"},
       {R"({"bones": [{"name": "a"}], "animations": {"m": {"events": [{"time": 0}]}}})", "needs a name"},
       {"{\"bones\": [", "not valid JSON"},
+      // Event values that no int holds are refused, not cast into garbage.
+      {R"({"bones": [{"name": "a"}], "events": {"step": {"int": 1e20}}})", "\"int\" is out of range"},
+      {R"({"bones": [{"name": "a"}], "animations": {"m": {"events": [{"time": 0, "name": "e", "int": -3e9}]}}})",
+       "\"int\" is out of range"},
   };
   for (const auto& c : cases) {
     std::string err;

@@ -101,6 +101,12 @@ TEST_F(PackageTest, BadPackagesGiveNullAndOneClearLine) {
   std::mt19937 rng(11);
   std::string random(4096, '\0');
   for (auto& c : random) c = static_cast<char>(rng());
+  // A plain package whose central directory says "encrypted, strong encryption" for every entry:
+  // libzip cannot decode such an entry and leaked its source when asked to open one.
+  WritePackage((dir / "plain").string(), {{"WordAll.json", table}, {"10001001.ogg", "ogg!"}}, nullptr);
+  std::string strong = *yl::Files::ReadText((dir / "plain").string());
+  for (size_t at = strong.find("PK\x01\x02"); at != std::string::npos; at = strong.find("PK\x01\x02", at + 4))
+    strong[at + 8] = char(strong[at + 8] | 0x41);
   struct Case {
     const char* name;
     std::string bytes;
@@ -113,6 +119,7 @@ TEST_F(PackageTest, BadPackagesGiveNullAndOneClearLine) {
       {"zero-length", "", key, "cannot open"},
       {"truncated", good.substr(0, good.size() / 2), key, "cannot open"},
       {"random", random, key, "cannot open"},
+      {"unknown encryption", strong, key, "encryption this build cannot read"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -455,10 +455,24 @@ TEST_F(DriverTest, CompositionMistakesNameTheFileAndLineOfBothEnds) {
   std::ofstream(out / "b.drive") << "include a.drive\n";
   std::ofstream(out / "self.drive") << "macro loop\nloop\nend\n";
   std::string main = (out / "main.drive").string();
+  // Ten calls a level, seven levels: ten million lines from a few hundred bytes.
+  std::string tenfold = "macro m0\nwait 1\nend\n";
+  for (int k = 1; k <= 7; ++k) {
+    tenfold += "macro m" + std::to_string(k) + "\n";
+    for (int n = 0; n < 10; ++n) tenfold += "m" + std::to_string(k - 1) + "\n";
+    tenfold += "end\n";
+  }
+  tenfold += "m7\n";
+  std::string deep;
+  for (int k = 0; k < 100; ++k) deep += "if a = a\n";
+  deep += "wait 1\n";
+  for (int k = 0; k < 100; ++k) deep += "end\n";
   struct Case {
     std::string text;
     std::vector<std::string> says;
   } cases[] = {
+      {tenfold, {"in macro m7", "expands to more than"}},
+      {deep, {"main.drive:", "nest more than"}},
       {"wait 1\ninclude broken.drive\n", {"broken.drive:2:", "number"}},
       {"include nowhere.drive\n", {"main.drive:1:", "cannot read"}},
       {"include a.drive\n", {"include cycle", "a.drive -> ", "b.drive -> "}},
@@ -475,6 +489,8 @@ TEST_F(DriverTest, CompositionMistakesNameTheFileAndLineOfBothEnds) {
       {"if ${platform} = nowhere\nwait soon\nend\n", {"main.drive:2:", "number"}},
       {"allow error\n", {"usage: allow error"}},
       {"pointer pen\n", {"pointer touch"}},
+      {"wait frames 1e30\n", {"at most 1000000000"}},
+      {"quit 1e30\n", {"0 to 255"}},
   };
   for (auto& c : cases) {
     std::string err;

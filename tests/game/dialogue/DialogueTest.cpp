@@ -63,6 +63,11 @@ TEST(DialogTable, ReadInItsDocumentedForm) {
   EXPECT_THROW(DialogData::FormJson("{\"ID\": 1}"), std::runtime_error);
   EXPECT_THROW(DialogData::FormJson("[{\"ID\": \"one\"}]"), std::runtime_error);
   EXPECT_THROW(DialogData::FormJson("[1, 2"), std::runtime_error);
+  // Ids that no int holds (or that are not whole) are refused, not cast into garbage.
+  EXPECT_THROW(DialogData::FormJson("[{\"ID\": 1e300}]"), std::runtime_error);
+  EXPECT_THROW(DialogData::FormJson("[{\"NextID\": 4294967296}]"), std::runtime_error);
+  EXPECT_THROW(DialogData::FormJson("[{\"ID\": 10001001.5}]"), std::runtime_error);
+  EXPECT_EQ(DialogData::FormJson("[{\"ID\": null, \"Content\": null}]").jsonDialogEnity.size(), 1u);
 }
 
 TEST(DialogTable, ChapterNineShowsTheNameBeforeTheUnderscore) {
