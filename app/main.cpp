@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/BootTimes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/driver/Driver.h"
@@ -27,6 +28,7 @@ std::string Usage() { return yl::EngineOptions::Usage() + kGameUsage; }
 }  // namespace
 
 int main(int argc, char** argv) {
+  yl::BootTimes::Start();
   // Past a file-size limit a write should fail (and the old save stay), not kill the game.
   std::signal(SIGXFSZ, SIG_IGN);
   for (int i = 1; i < argc; ++i) {
@@ -55,6 +57,8 @@ int main(int argc, char** argv) {
     }
     startSave = opt.extra[++i];
   }
+  yl::BootTimes::SetPrint(opt.bootTimes);
+  yl::BootTimes::Mark("flags");
   if (!startSave.empty() && !GameDataManager::SetStartSave(startSave, error)) {
     std::fprintf(stderr, "yenlo: --start-save: %s\n", error.c_str());
     return 2;
@@ -91,6 +95,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "yenlo: %s\n", error.c_str());
     return 3;
   }
+  yl::BootTimes::Mark("folders and save lock");
   auto& engine = yl::Engine::Get();
   engine.Configure(opt);
   yl::SystemRegistry::CreateAll();
