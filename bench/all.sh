@@ -45,7 +45,8 @@ bench() {
     return
   fi
   echo "all.sh: bench_$name..." >&2
-  "$exe" --benchmark_out="$out/$name.json" --benchmark_out_format=json "$@" > "$out/$name.log" 2>&1
+  "$exe" --benchmark_color=false --benchmark_out="$out/$name.json" --benchmark_out_format=json "$@" \
+    > "$out/$name.log" 2>&1
   echo $? > "$out/$name.rc"
 }
 
@@ -91,7 +92,8 @@ def wanted(name):
 
 def text(name):
     p = os.path.join(out, name + ".log")
-    return open(p, errors="replace").read() if os.path.exists(p) else ""
+    t = open(p, errors="replace").read() if os.path.exists(p) else ""
+    return re.sub(r"\x1b\[[0-9;]*m", "", t)
 
 def ran_ok(name):
     p = os.path.join(out, name + ".rc")
@@ -120,7 +122,7 @@ def add(figure, value, target=None, met=None, unit=""):
         rows.append((figure, "-", target or "-", "FAIL"))
         state["failed"] = True
         return
-    shown = f"{value:.2f}{unit}" if isinstance(value, float) else str(value)
+    shown = (f"{value:.3f}{unit}" if abs(value) < 10 else f"{value:.1f}{unit}") if isinstance(value, float) else str(value)
     if met is None:
         verdict = "-"
     else:
@@ -214,7 +216,8 @@ def simple(name, figure, bench_name, target=None, limit=None, counter=None, at_l
     if not wanted(name):
         return
     good, _ = runs(name)
-    b = good.get(bench_name)
+    # Google Benchmark adds "/real_time", "/iterations:N"... to names as the bench sets them.
+    b = next((v for n, v in good.items() if n == bench_name or n.startswith(bench_name + "/")), None)
     if b is None:
         fail(figure, "bench failed", target or "-")
         return
