@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,6 +30,9 @@ std::string Usage() { return yl::EngineOptions::Usage() + kGameUsage; }
 
 int main(int argc, char** argv) {
   yl::BootTimes::Start();
+  // Without TZ, glibc reads /etc/localtime again on every local-time conversion, and libzip makes
+  // one per entry of each package it opens; naming that same file once keeps the zone as it is.
+  if (!std::getenv("TZ") && std::filesystem::exists("/etc/localtime")) ::setenv("TZ", ":/etc/localtime", 0);
   // Past a file-size limit a write should fail (and the old save stay), not kill the game.
   std::signal(SIGXFSZ, SIG_IGN);
   for (int i = 1; i < argc; ++i) {
