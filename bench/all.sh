@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# all.sh [--build DIR] [--only a,b,...] [--no-perf] [--keep]: runs every bench (bench/bench_* of the
+# all.sh [--build DIR] [--only a,b,...] [--no-perf] [--keep] [--from DIR]: runs every bench (bench/bench_* of the
 # build, then bench/playthrough.sh) and prints one table: each figure, its target and whether it is
 # met. A bench that fails or prints nothing it is read for shows FAIL on its row and the others go
 # on. --only runs just the named benches (boot, chapter, strip, render, world, physics, puppets,
 # save, text, video, words, playthrough, rtti). rtti samples the first playthrough with perf (skipped
-# with --no-perf or without perf). Logs go to a temporary folder, kept with --keep.
+# with --no-perf or without perf). Logs go to a temporary folder, kept with --keep; --from DIR prints
+# the table again from a kept folder without running anything.
 # Exit status: 0 every target met, 1 a target missed, 2 a bench failed.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,6 +14,7 @@ build=$root/build/release
 only=""
 perf_on=1
 keep=0
+from=""
 while [ $# -gt 0 ]; do
   case $1 in
     --build) build=$2; shift ;;
@@ -21,17 +23,25 @@ while [ $# -gt 0 ]; do
     --only=*) only=${1#--only=} ;;
     --no-perf) perf_on=0 ;;
     --keep) keep=1 ;;
-    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --from) from=$2; shift ;;
+    --from=*) from=${1#--from=} ;;
+    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "all.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
 done
 build=$(realpath "$build")
-out=$(mktemp -d /tmp/yl_bench_all.XXXXXX)
+if [ -n "$from" ]; then
+  out=$(realpath "$from")
+  keep=1
+else
+  out=$(mktemp -d /tmp/yl_bench_all.XXXXXX)
+fi
 cleanup() { [ "$keep" = 1 ] && echo "all.sh: logs kept in $out" >&2 || rm -rf "$out"; }
 trap cleanup EXIT
 
-wanted() { [ -z "$only" ] || [[ ",$only," == *",$1,"* ]]; }
+[ -z "$from" ] && cut -d' ' -f1-3 /proc/loadavg > "$out/load.start"
+wanted() { [ -z "$from" ] && { [ -z "$only" ] || [[ ",$only," == *",$1,"* ]]; }; }
 
 # bench NAME [ARGS...]: bench_NAME with its console output in NAME.log and Google Benchmark's JSON in
 # NAME.json; its exit status in NAME.rc.
@@ -81,13 +91,15 @@ if wanted rtti && [ "$perf_on" = 1 ]; then
   fi
 fi
 
-python3 - "$out" "$only" "$perf_on" <<'PY'
+python3 - "$out" "$only" "$perf_on" "$from" <<'PY'
 import json, os, re, sys
-out, only, perf_on = sys.argv[1], sys.argv[2], sys.argv[3] == "1"
+out, only, perf_on, again = sys.argv[1], sys.argv[2], sys.argv[3] == "1", sys.argv[4] != ""
 rows = []  # (figure, value, target, verdict)
 state = {"missed": False, "failed": False}
 
 def wanted(name):
+    if again:
+        return os.path.exists(os.path.join(out, name + ".log"))
     return not only or name in only.split(",")
 
 def text(name):
@@ -153,6 +165,9 @@ if wanted("boot"):
 
 if wanted("chapter"):
     good, bad = runs("chapter")
+    # "BM_Chapter_Rumeng_Cold/iterations:10/manual_time" -> "BM_Chapter_Rumeng_Cold"
+    good = {n.split("/")[0]: b for n, b in good.items()}
+    bad = {n.split("/")[0]: b for n, b in bad.items()}
     chapters = {n: b for n, b in good.items() if n.startswith("BM_Chapter_")}
     if not chapters:
         fail("chapter load (call to first drawn frame)", "bench failed", "< 150 ms")
@@ -273,10 +288,13 @@ if wanted("rtti"):
         add("first playthrough samples under RTTI (upper bound)", share, "< 10 %", share < 10, " %")
 
 load = os.getloadavg()
+start = os.path.join(out, "load.start")
+if os.path.exists(start):
+    print(f"load average at the start {open(start).read().strip()}")
 w = max(len(r[0]) for r in rows) if rows else 10
 print(f"{'figure':<{w}}  {'value':>14}  {'target':<18} met")
 for f, v, t, m in rows:
     print(f"{f:<{w}}  {v:>14}  {t:<18} {m}")
-print(f"load average {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}")
+print(f"load average at the end {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}")
 sys.exit(2 if state["failed"] else 1 if state["missed"] else 0)
 PY
