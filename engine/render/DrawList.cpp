@@ -323,6 +323,11 @@ void DrawList::AddQuad(const TexturePtr& tex, const Vec2 pos[4], const Vec2 uv[4
   }
   bool rectShaped = RectShaped(v[0].position, v[1].position, v[2].position, v[3].position);
   if (rectShaped && g_softwareFixes) {
+    // A quad mirrored by its positions (a negative scale) is put in reading order, each corner
+    // keeping its texture coordinate: the software renderer's rectangle copy takes the corners as
+    // top-left and bottom-right and read far outside the texture otherwise.
+    if (v[1].position.x < v[0].position.x) std::swap(v[0], v[1]), std::swap(v[2], v[3]);
+    if (v[3].position.y < v[0].position.y) std::swap(v[0], v[3]), std::swap(v[1], v[2]);
     // SDL's software renderer turns rectangle-shaped quads of one colour into whole-pixel copies;
     // snapping the corners keeps neighbouring quads from leaving gaps or overlapping.
     for (auto& x : v) x.position = {std::round(x.position.x), std::round(x.position.y)};

@@ -230,9 +230,13 @@ void RenderSystem::DrawCameras(bool submit) {
     SDL_RenderClear(renderer_);
   }
   std::vector<Renderer*> all;
+  const auto leftOut = std::move(leftOut_);
+  leftOut_.clear();
   for (Renderer* r : FindObjectsOfType<Renderer>()) {
     r->isVisible = false;
-    if (r->IsActiveAndEnabled()) all.push_back(r);
+    if (!r->IsActiveAndEnabled()) continue;
+    if (!leftOut.empty() && std::find(leftOut.begin(), leftOut.end(), r) != leftOut.end()) continue;
+    all.push_back(r);
   }
   Camera* mainCam = Camera::main();
   bool first = true;

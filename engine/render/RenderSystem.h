@@ -80,6 +80,9 @@ class RenderSystem : public System {
   int AddOverlay(int order, std::function<void(DrawList&)> fn, const void* owner = nullptr);
   void RemoveOverlay(int id);
   void RemoveOverlaysOf(const void* owner);
+  // Renderers an overlay pass draws itself (an object held over the UI): the next world pass
+  // leaves them out, then forgets them, so a pass that stops drawing them gives them back.
+  void LeaveOutOfNextWorldPass(std::vector<const class Renderer*> renderers) { leftOut_ = std::move(renderers); }
 
   // Reads the current frame back (after the last Render), RGBA32; caller frees. Null on failure.
   SDL_Surface* ReadPixels() const;
@@ -120,6 +123,7 @@ class RenderSystem : public System {
   int nextOverlay_ = 0;
   std::vector<std::function<void(TexturePtr)>> captures_;
   DrawList world_, overlay_;
+  std::vector<const class Renderer*> leftOut_;
   TexturePtr lightMap_;
   FrameStats stats_;
 };

@@ -10,6 +10,7 @@
 #include "game/chars/CharPanelHooks.h"
 #include "game/chars/CharsManager.h"
 #include "game/chars/CharsManager_Bottom.h"
+#include "game/chars/RefusalShake.h"
 #include "game/chars/SingleCharController.h"
 #include "game/chars/WordLibraryManager.h"
 #include "game/core/GameManager.h"
@@ -162,6 +163,7 @@ void CharsManager_Center::PlaceTrail(yl::Vec2 screen) {
 void CharsManager_Center::OnBeginDrag(yl::PointerEventData& e) {
   if (MoreThanOneFinger()) return;
   lastMousePos = e.position;
+  strokeRefused_ = false;
   if (trailRenderer) {
     trailRenderer->emitting = false;
     trailRenderer->Clear();
@@ -197,6 +199,7 @@ void CharsManager_Center::OnDrag(yl::PointerEventData& e) {
 
 void CharsManager_Center::OnEndDrag(yl::PointerEventData&) {
   lastMousePos = {0, 0};
+  strokeRefused_ = false;
   if (trailRenderer) trailRenderer->emitting = false;
   if (particleEffectCut) particleEffectCut->Stop();
 }
@@ -209,6 +212,10 @@ void CharsManager_Center::OnCutChar() {
       if (audioSource && clipNegate) audioSource->PlayOneShot(clipNegate);
       ++negateCount_;
       lastCantCutWord = w->Name;
+    }
+    if (!strokeRefused_) {
+      strokeRefused_ = true;
+      ShakeBox();
     }
     return;
   }
@@ -257,6 +264,14 @@ void CharsManager_Center::OnCutChar() {
   else yl::AttachTimer(this, 0.8f, finish);
 }
 
+void CharsManager_Center::ShakeBox() {
+  auto* rt = cg_TianContainer ? cg_TianContainer->GetComponent<yl::RectTransform>() : nullptr;
+  if (!rt || boxShaking_) return;
+  ++boxShakes_;
+  boxShaking_ = true;
+  ShakeNo(rt, 18, 0.35f, [this] { boxShaking_ = false; });
+}
+
 bool CharsManager_Center::OverBox(yl::GameObject* go) const {
   if (!go || !cg_TianContainer) return false;
   yl::Transform* box = cg_TianContainer->transform();
@@ -299,6 +314,8 @@ bool CharsManager_Center::DriverGet(const std::string& name, std::string& out) c
   else if (name == "cutCount") out = std::to_string(cutCount_);
   else if (name == "fuseCount") out = std::to_string(fuseCount_);
   else if (name == "negateCount") out = std::to_string(negateCount_);
+  else if (name == "boxShakes") out = std::to_string(boxShakes_);
+  else if (name == "boxShaking") out = b(boxShaking_);
   else if (name == "trailOn") out = b(trailRenderer && trailRenderer->emitting);
   else if (name == "trailPoints") out = std::to_string(trailRenderer ? trailRenderer->positionCount() : 0);
   else if (name == "particles") out = b(particleEffectCut && particleEffectCut->isPlaying());

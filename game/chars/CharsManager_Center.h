@@ -81,9 +81,12 @@ class CharsManager_Center : public yl::Component,
  private:
   yl::Subscription hideSub_;
   void PlaceTrail(yl::Vec2 screen);
+  // The box shakes "no" once per stroke on a character that cannot be split, sound or not.
+  void ShakeBox();
   bool OverBox(yl::GameObject* go) const;
   const WordInfo* currentWord_ = nullptr;
   bool canCutChar_ = true, isCutting_ = false, canClickToHide_ = true;
   yl::TweenPtr appearAlpha_;
-  int cutCount_ = 0, fuseCount_ = 0, negateCount_ = 0;
+  int cutCount_ = 0, fuseCount_ = 0, negateCount_ = 0, boxShakes_ = 0;
+  bool strokeRefused_ = false, boxShaking_ = false;
 };

@@ -54,7 +54,12 @@ DropOutcome GlyphDrop::Release(SingleCharController& g) {
   f.canReturnToWorld = g.CanTransInterObj() && g.linkInterableGo;
   f.atTurnPoint = f.canReturnToWorld && g.TurnPointHolds();
   DropOutcome out = DecideDrop(f);
-  if (out == DropOutcome::ToWorld) g.TurnIntoObject();
-  else if (out == DropOutcome::ToSlot) g.ReturnToSlot();
+  if (out == DropOutcome::ToWorld) {
+    g.TurnIntoObject();
+  } else if (out == DropOutcome::ToSlot) {
+    // Let go back over the strip it was put back; anywhere above, it was refused.
+    if (g.LetGoClearOfStrip()) g.Refuse();
+    g.ReturnToSlot();
+  }
   return out;
 }

@@ -3,7 +3,7 @@
 // the target first (does it take this character, is it open?); the answer decides, and then the
 // glyph, its linked world object and the target are told, in that order. A glyph released anywhere
 // else becomes its world object again when it may and stands at the turn point, or goes back to
-// its slot.
+// its slot (refused, with a sound and a shake, when it was let go clear of the strip).
 #include <string>
 
 #include "engine/core/Object.h"

@@ -11,6 +11,8 @@
 #include "game/chars/CharsManager.h"
 #include "game/chars/CharsManager_Center.h"
 #include "game/chars/GlyphDrop.h"
+#include "game/chars/HeldObjectView.h"
+#include "game/chars/RefusalShake.h"
 #include "game/chars/WordLibraryManager.h"
 #include "game/core/GameManager.h"
 
@@ -35,6 +37,11 @@ void SingleCharController::Awake() {
   if (!charContainer) charContainer = yl::Ref<CharContainer>(gameObject()->GetComponentInParent<CharContainer>());
 }
 
+void SingleCharController::OnDestroy() {
+  // A glyph gone mid-drag (its slot destroyed) gives its object back to the world pass.
+  if (isDraging) HeldObjectView::Release(linkInterableGo.Get());
+}
+
 void SingleCharController::DeclareFields(yl::Fields& f) {
   f.Ref("charContainer", charContainer)
       .Ref("img", img)
@@ -42,13 +49,16 @@ void SingleCharController::DeclareFields(yl::Fields& f) {
       .Ref("parentRectTrans", parentRectTrans)
       .Asset("audioAttached", audioAttached, yl::Audio::Clip)
       .Asset("audioTwist", audioTwist, yl::Audio::Clip)
+      .Asset("audioRefused", audioRefused, yl::Audio::Clip)
       .Value("CanTransInterObj", canTransInterObj_)
       .Value("CanDarg", canDarg_)
       .Custom("OnAttachedToObjectEvent", [this](const yl::SettingsReader& r, const char* key) { OnAttachedToObjectEvent.Read(r, key); })
       .Custom("OnTransInerObjEvent", [this](const yl::SettingsReader& r, const char* key) { OnTransInerObjEvent.Read(r, key); })
       .State("isDraging", isDraging)
       .State("scrolling", scrolling_)
-      .State("char", [this] { return std::string(Name()); });
+      .State("char", [this] { return std::string(Name()); })
+      .State("shaking", shaking_)
+      .State("refusals", refusals_);
 }
 
 void SingleCharController::InitChar(const WordInfo* wordInfo, yl::ScrollRect* scroll, CharHolder* interObj) {
@@ -104,10 +114,18 @@ float SingleCharController::DragAngle(yl::Vec2 screenDelta) {
   return d.y >= 0 ? a : -a;
 }
 
+bool SingleCharController::ScrollsStrip(yl::Vec2 screenDelta, bool stripCanScroll) {
+  if (!stripCanScroll) return false;
+  float a = std::abs(DragAngle(screenDelta));
+  return a <= kScrollAngle || a >= 180 - kScrollAngle;
+}
+
 void SingleCharController::OnBeginDrag(yl::PointerEventData& e) {
   if (!canDarg_) return;
-  float angle = DragAngle(e.delta);
-  if (angle <= kScrollAngle || angle >= 180 - kScrollAngle) {
+  // The way it went from the press: a single event's movement past the threshold can be one pixel.
+  yl::Vec2 moved = e.position - e.pressPosition;
+  if (moved.SqrLength() <= 0) moved = e.delta;
+  if (ScrollsStrip(moved, scrollRect && scrollRect->horizontal)) {
     scrolling_ = true;
     isDraging = false;
     if (scrollRect) scrollRect->OnBeginDrag(e);
@@ -116,11 +134,17 @@ void SingleCharController::OnBeginDrag(yl::PointerEventData& e) {
   scrolling_ = false;
   isAttachedGo = false;
   isDraging = true;
+  refused_ = false;
+  if (selfRectTrans) yl::Tweens::Kill(selfRectTrans.Get());  // a shake still running
+  shaking_ = false;
   if (img) {
     img->raycastTarget = false;
     img->maskable = false;
   }
-  if (linkInterableGo) linkInterableGo->OnBeginDragFromUI();
+  if (linkInterableGo) {
+    linkInterableGo->OnBeginDragFromUI();
+    if (canTransInterObj_) HeldObjectView::Hold(linkInterableGo.Get());
+  }
 }
 
 bool SingleCharController::TurnPointHolds() const {
@@ -176,6 +200,7 @@ void SingleCharController::OnEndDrag(yl::PointerEventData& e) {
     return;
   }
   isDraging = false;
+  HeldObjectView::Release(linkInterableGo.Get());
   GlyphDrop::Release(*this);
 }
 
@@ -198,6 +223,17 @@ void SingleCharController::ReturnToSlot() {
   BackToBottom();
 }
 
+bool SingleCharController::LetGoClearOfStrip() const {
+  return selfRectTrans && selfRectTrans->anchoredPosition.y > kTurnHeight;
+}
+
+void SingleCharController::Refuse() {
+  ++refusals_;
+  refused_ = true;
+  if (audioRefused)
+    if (AudioManager* a = Audio()) a->Play2DAudio(audioRefused, {}, false, yl::Vec2{0.95f, 1.05f});
+}
+
 void SingleCharController::BackToBottom() {
   if (!selfRectTrans) return;
   yl::RectTransform* rt = selfRectTrans.Get();
@@ -205,10 +241,19 @@ void SingleCharController::BackToBottom() {
                  yl::Vec2{0, 0}, 0.4f)
       ->SetTarget(rt)
       ->OnComplete([this] {
+        if (refused_) Shake();
         if (!img) return;
         img->maskable = true;
         img->raycastTarget = true;
       });
+}
+
+void SingleCharController::Shake() {
+  refused_ = false;
+  if (!selfRectTrans) return;
+  selfRectTrans->SetAnchoredPosition({0, 0});
+  shaking_ = true;
+  ShakeNo(selfRectTrans.Get(), kShakeWidth, kShakeTime, [this] { shaking_ = false; });
 }
 
 void SingleCharController::HideSlot(bool immediate) {

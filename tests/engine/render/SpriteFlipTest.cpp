@@ -174,3 +174,32 @@ TEST_F(RenderTest, DrawListKeepsGeometryWithinWhatTheRendererTakes) {
     EXPECT_RGB_NEAR(Pixel(155, 172), 255, 255, 255, 2);
   }
 }
+
+// Mirrored by a negative scale instead of a flip, in every draw mode, a sprite far larger than the
+// screen over a large texture: the software renderer's rectangle copy used to read outside the
+// texture and crash.
+TEST_F(RenderTest, SpritesMirroredByANegativeScaleShowTheirPictureMirrored) {
+  MakeCamera(1);
+  auto large = Quadrants(2048, 1152, "quad large");
+  yl::SpriteRenderer* sr = MakeSprite(large, {0, 0, 0}, 2048 / (800 / 90.f));
+  const yl::Vec2 scales[] = {{-1, 1}, {1, -1}, {-2, 2}, {-2, -2}};
+  for (auto mode : {yl::SpriteDrawMode::Simple, yl::SpriteDrawMode::Sliced, yl::SpriteDrawMode::Tiled})
+    for (yl::Vec2 sc : scales) {
+      SCOPED_TRACE("mode " + std::to_string(int(mode)) + " scale " + std::to_string(sc.x) + "," + std::to_string(sc.y));
+      sr->sprite = yl::Sprite::Whole(large, 2048 / (800 / 90.f));
+      sr->sprite.border = {512, 288, 512, 288};
+      sr->size = sr->sprite.WorldSize();
+      sr->drawMode = mode;
+      sr->transform()->SetLocalScale({sc.x, sc.y, 1});
+      Render();
+      yl::Vec2 px{sr->size.x * 90.f * std::fabs(sc.x), sr->size.y * 90.f * std::fabs(sc.y)};
+      for (float sx : {0.45f, 0.55f})
+        for (float sy : {0.45f, 0.55f}) {
+          int x = int(std::lround(160 + (sx - 0.5f) * px.x)), y = int(std::lround(90 + (sy - 0.5f) * px.y));
+          bool right = (sx > 0.5f) != (sc.x < 0), bottom = (sy > 0.5f) != (sc.y < 0);
+          SDL_Color want = QuadrantAt(right, bottom);
+          SCOPED_TRACE("pixel " + std::to_string(x) + "," + std::to_string(y));
+          EXPECT_RGB_NEAR(Pixel(x, y), want.r, want.g, want.b, 2);
+        }
+    }
+}
