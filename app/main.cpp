@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "engine/core/BootTimes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/driver/Driver.h"
@@ -30,6 +32,10 @@ constexpr int kSavesFailed = 4;
 }  // namespace
 
 int main(int argc, char** argv) {
+  yl::BootTimes::Start();
+  // Without TZ, glibc reads /etc/localtime again on every local-time conversion, and libzip makes
+  // one per entry of each package it opens; naming that same file once keeps the zone as it is.
+  if (!std::getenv("TZ") && std::filesystem::exists("/etc/localtime")) ::setenv("TZ", ":/etc/localtime", 0);
   // Past a file-size limit a write should fail (and the old save stay), not kill the game.
   std::signal(SIGXFSZ, SIG_IGN);
   for (int i = 1; i < argc; ++i) {
@@ -58,6 +64,8 @@ int main(int argc, char** argv) {
     }
     startSave = opt.extra[++i];
   }
+  yl::BootTimes::SetPrint(opt.bootTimes);
+  yl::BootTimes::Mark("flags");
   if (!startSave.empty() && !GameDataManager::SetStartSave(startSave, error)) {
     std::fprintf(stderr, "yenlo: --start-save: %s\n", error.c_str());
     return 2;
@@ -94,6 +102,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "yenlo: %s\n", error.c_str());
     return 3;
   }
+  yl::BootTimes::Mark("folders and save lock");
   auto& engine = yl::Engine::Get();
   engine.Configure(opt);
   yl::SystemRegistry::CreateAll();

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/core/BootTimes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
@@ -44,6 +45,7 @@ bool EngineOptions::Parse(int argc, char** argv, std::string& error) {
     if (a == "--headless") headless = true;
     else if (a == "--touch") touch = true;
     else if (a == "--paint-every-frame") paintEveryFrame = true;
+    else if (a == "--boot-times") bootTimes = true;
     else if (a == "--frames") {
       const char* v = value("--frames");
       if (!v || !ParseInt(v, frames) || frames < 0) { if (error.empty()) error = "--frames takes a whole number"; return false; }
@@ -105,6 +107,7 @@ std::string EngineOptions::Usage() {
          "  --drive FILE        run an automation script (- for standard input)\n"
          "  --platform P        desktop (default) or phone\n"
          "  --touch             behave as a touch device (default: off)\n"
+         "  --boot-times        print how long each start-up step took, once the game has booted\n"
          "  --width W --height H  window size (default: 1280 720)\n";
 }
 
@@ -131,6 +134,7 @@ void SystemRegistry::CreateAll(const std::vector<std::string>& skip) {
   for (auto& e : v) {
     if (std::find(skip.begin(), skip.end(), e.name) != skip.end()) continue;
     Engine::Get().AddSystem(e.f());
+    BootTimes::Mark(e.name);
   }
 }
 
@@ -236,6 +240,7 @@ void Engine::Frame(float realDt) {
   world.FlushDestroyed();
   world.ProcessPendingLoad();
 
+  if (!BootTimes::Finished()) BootTimes::Mark("frame " + std::to_string(Time::frameCount));
   if (opt_.frames >= 0 && Time::frameCount >= opt_.frames) quit_ = true;
   if (opt_.seconds >= 0 && Time::unscaledTime >= opt_.seconds) quit_ = true;
 }
@@ -245,6 +250,7 @@ int Engine::Run() {
   // A scene with content errors still starts with what it built (the errors are in the log); one
   // that built nothing cannot.
   Scene* started = World::Get().LoadSceneNow(first) ? nullptr : World::Get().ActiveScene();
+  BootTimes::Mark("scene " + first);
   if (started && started->roots().empty()) {
     LogError("cannot start: scene \"{}\" did not load (data folder {})", first, Paths::streamingAssets);
     Shutdown();

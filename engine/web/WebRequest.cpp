@@ -157,10 +157,8 @@ void WebRequest::Finish(long code, std::string error) {
 
 // ---------------------------------------------------------------- client
 
-WebClient::WebClient(WebOptions options) : options_(options) {
-  static CurlGlobal global;
-  multi_ = curl_multi_init();
-}
+// libcurl is started with the first request over the network, not before (local files need none).
+WebClient::WebClient(WebOptions options) : options_(options) {}
 
 WebClient::~WebClient() {
   for (auto& r : active_) {
@@ -173,7 +171,7 @@ WebClient::~WebClient() {
       r->client_ = nullptr;
       if (!r->done_) r->Finish(0, "aborted");
     }
-  curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 std::shared_ptr<WebRequest> WebClient::Get(const std::string& url) { return Start(url, false); }
@@ -197,7 +195,16 @@ std::shared_ptr<WebRequest> WebClient::Start(const std::string& url, bool pictur
     finished_.push_back(r);
     return r;
   }
-  CURL* e = curl_easy_init();
+  if (!multi_) {
+    static CurlGlobal global;
+    multi_ = curl_multi_init();
+  }
+  CURL* e = multi_ ? curl_easy_init() : nullptr;
+  if (!e) {
+    r->Finish(0, "no network library (libcurl) for " + url);
+    finished_.push_back(r);
+    return r;
+  }
   r->easy_ = e;
   curl_easy_setopt(e, CURLOPT_URL, url.c_str());
   curl_easy_setopt(e, CURLOPT_PRIVATE, r.get());
@@ -315,6 +322,10 @@ void WebClient::Pump() {
   }
 
   auto* multi = static_cast<CURLM*>(multi_);
+  if (!multi) {
+    for (auto& r : done) Complete(r);
+    return;
+  }
   int running = 0;
   curl_multi_perform(multi, &running);
   int left = 0;

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/BootTimes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Registry.h"
 #include "engine/core/SceneLoader.h"
@@ -112,18 +113,23 @@ void GameManager::ApplySettings(const ::AppConfig& c) {
 
 yl::Routine GameManager::Boot() {
   co_await LoadConfig(appConfigKey, appConfigIV);
+  yl::BootTimes::Mark("configuration read");
   if (!appConfig_) {
     LLog::LogWarning("GameManager: 没有可用的配置, 使用默认配置");
     appConfig_.emplace();
   }
   ApplySettings(*appConfig_);
+  yl::BootTimes::Mark("configuration applied");
   co_await InitManagers();
 }
 
 yl::Routine GameManager::InitManagers() {
   // A manager a stand-in already made ready is left as it is.
   auto init = [](yl::Component* c) {
-    if (auto* m = AsManager(c); m && !m->IsInitDown) m->Init();
+    if (auto* m = AsManager(c); m && !m->IsInitDown) {
+      m->Init();
+      yl::BootTimes::Mark(c->TypeName());
+    }
   };
   init(abManager_.Get());
   init(sdkManager_.Get());
@@ -175,6 +181,7 @@ void GameInit::Awake() {
   initSub_ = GameManager::OnGameInit.Listen(
       [this] {
         LLog::Log("游戏初始化完毕,进入开始场景");
+        yl::BootTimes::Finish("游戏初始化完毕");
         if (nextScene.empty()) LLog::LogError("GameInit: 没有设置 nextScene");
         else yl::World::Get().LoadScene(nextScene);
       });
