@@ -42,24 +42,29 @@ TEST_F(SaveFolderLockTest, ASecondRunOnTheFolderIsRefusedWithWhoHoldsItUntilTheF
 TEST_F(SaveFolderLockTest, ALockLeftByAKilledRunDoesNotBlock) {
   // A lock file from an earlier run that never cleaned up.
   std::ofstream(dir / SaveFolderLock::kFileName) << "99999\n";
-  // And a run killed while holding the lock.
+  // And a run killed while holding the lock. It says so through a pipe: probing for the lock
+  // from here could take it just as the child tries, and the child would give up.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    close(ready[0]);
     SaveFolderLock held;
     std::string e;
-    if (!held.Acquire(dir.string(), e)) _exit(1);
+    char ok = held.Acquire(dir.string(), e) ? 1 : 0;
+    if (write(ready[1], &ok, 1) != 1 || !ok) _exit(1);
     pause();
     _exit(0);
   }
-  // Wait until the child holds it, then kill it.
+  close(ready[1]);
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(ok, 1);
   std::string error;
-  for (int i = 0; i < 200; ++i) {
-    SaveFolderLock probe;
-    if (!probe.Acquire(dir.string(), error)) break;
-    probe.Release();
-    usleep(10000);
-  }
+  SaveFolderLock probe;
+  EXPECT_FALSE(probe.Acquire(dir.string(), error));
   EXPECT_NE(error.find("process " + std::to_string(child)), std::string::npos) << error;
   kill(child, SIGKILL);
   int status = 0;
