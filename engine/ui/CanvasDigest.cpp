@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <typeinfo>
 #include <unordered_map>
@@ -11,15 +12,19 @@ namespace yl {
 
 namespace {
 
-// Runs over every UI object each frame, so it takes eight bytes a step rather than one.
+// Runs over every UI object each frame: fields are packed into a small buffer and mixed eight
+// bytes a step, so a flag or a float costs a copy rather than a whole mixing step.
 struct Hasher {
   uint64_t h = 1469598103934665603ull;
+  unsigned char buf[256];
+  size_t used = 0;
   void Word(uint64_t w) {
     h ^= w + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
     h *= 0xff51afd7ed558ccdull;
   }
-  void Bytes(const void* p, size_t n) {
-    auto* b = static_cast<const unsigned char*>(p);
+  void Flush() {
+    size_t n = used;
+    const unsigned char* b = buf;
     for (; n >= 8; b += 8, n -= 8) {
       uint64_t w;
       std::memcpy(&w, b, 8);
@@ -30,6 +35,20 @@ struct Hasher {
       std::memcpy(&w, b, n);
       Word(w ^ (uint64_t(n) << 56));
     }
+    used = 0;
+  }
+  void Bytes(const void* p, size_t n) {
+    auto* b = static_cast<const unsigned char*>(p);
+    while (n > 0) {
+      if (used == sizeof buf) Flush();
+      size_t k = std::min(n, sizeof buf - used);
+      std::memcpy(buf + used, b, k);
+      used += k, b += k, n -= k;
+    }
+  }
+  uint64_t Final() {
+    Flush();
+    return h;
   }
   template <class T>
   void Add(const T& v) { Bytes(&v, sizeof v); }
@@ -151,7 +170,7 @@ uint64_t CanvasDigest(const Canvas* c) {
   h.Add(UIScreen::Size());
   if (const Transform* p = c->transform()->parent()) h.Add(p->WorldMatrix());
   Walk(h, c->transform());
-  return h.h;
+  return h.Final();
 }
 
 }  // namespace yl
