@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <typeinfo>
 #include <unordered_map>
@@ -50,8 +51,14 @@ struct Hasher {
     Flush();
     return h;
   }
+  // A fixed size, so the copy is a store or two rather than a call.
   template <class T>
-  void Add(const T& v) { Bytes(&v, sizeof v); }
+  void Add(const T& v) {
+    static_assert(sizeof(T) <= sizeof buf);
+    if (used + sizeof v > sizeof buf) Flush();
+    std::memcpy(buf + used, &v, sizeof v);
+    used += sizeof v;
+  }
   void Add(const std::string& s) { Add(s.size()); Bytes(s.data(), s.size()); }
   void Add(Vec2 v) { Add(v.x); Add(v.y); }
   void Add(Vec3 v) { Add(v.x); Add(v.y); Add(v.z); }
@@ -66,9 +73,21 @@ enum Kind : unsigned {
 // What a component's type is, worked out once per type: dynamic casts cost more than the rest
 // of the walk put together.
 unsigned KindOf(const Component* c) {
-  static std::unordered_map<const std::type_info*, unsigned> kinds;
+  // A small open table keyed by the type's address: cheaper than hashing into a map per component.
+  struct Slot {
+    const std::type_info* type = nullptr;
+    unsigned kind = 0;
+  };
+  static Slot slots[256];
+  static std::unordered_map<const std::type_info*, unsigned> overflow;
   const std::type_info* t = &typeid(*c);
-  if (auto it = kinds.find(t); it != kinds.end()) return it->second;
+  size_t at = (reinterpret_cast<uintptr_t>(t) >> 4) & 255;
+  for (size_t probe = 0; probe < 8; ++probe) {
+    Slot& s = slots[(at + probe) & 255];
+    if (s.type == t) return s.kind;
+    if (!s.type) break;
+  }
+  if (auto it = overflow.find(t); it != overflow.end()) return it->second;
   unsigned k = 0;
   if (dynamic_cast<const Transform*>(c) && !dynamic_cast<const RectTransform*>(c)) k |= kSkip;
   if (dynamic_cast<const RectTransform*>(c)) k |= kRect;
@@ -83,7 +102,14 @@ unsigned KindOf(const Component* c) {
   if (dynamic_cast<const Graphic*>(c)) k |= kGraphic;
   if (dynamic_cast<const Text*>(c)) k |= kText;
   if (dynamic_cast<const Image*>(c)) k |= kImage;
-  kinds.emplace(t, k);
+  for (size_t probe = 0; probe < 8; ++probe) {
+    Slot& s = slots[(at + probe) & 255];
+    if (!s.type) {
+      s = {t, k};
+      return k;
+    }
+  }
+  overflow.emplace(t, k);
   return k;
 }
 
