@@ -104,6 +104,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     std::erase(go->scene_->roots_, go);
   }
   parent_ = p;
+  GameObject::HierarchyChanged();
   if (p) {
     p->children_.push_back(this);
     SetSceneRec(this, p->gameObject()->scene_);
@@ -179,9 +180,12 @@ GameObject* GameObject::Create(const std::string& name, Transform* parent) {
 }
 
 bool GameObject::activeInHierarchy() const {
-  for (Transform* t = transform_; t; t = t->parent())
-    if (!t->gameObject()->activeSelf_) return false;
-  return true;
+  if (activeGeneration_ == hierarchyGeneration_) return activeCached_;
+  Transform* p = transform_ ? transform_->parent() : nullptr;
+  bool on = activeSelf_ && (!p || p->gameObject()->activeInHierarchy());
+  activeGeneration_ = hierarchyGeneration_;
+  activeCached_ = on;
+  return on;
 }
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
@@ -217,6 +221,7 @@ void GameObject::SetActive(bool on) {
   if (on == activeSelf_) return;
   bool was = activeInHierarchy();
   activeSelf_ = on;
+  HierarchyChanged();
   if (World::building == 0) PropagateActive(was);
 }
 

@@ -250,11 +250,17 @@ class GameObject : public Object {
   void ActivateComponent(Component* c);
   void PropagateActive(bool wasActive);
   void ForgetLookups() { lookups_.clear(); }
+  // Any change of an object's own active flag or of a parent makes every cached answer of
+  // activeInHierarchy stale at once; each is worked out again (from its parent's) when next asked.
+  static void HierarchyChanged() { ++hierarchyGeneration_; }
+  inline static uint64_t hierarchyGeneration_ = 1;
 
   std::string name_, tag_ = "Untagged";
   int layer_ = 0;
   bool activeSelf_ = true;
   bool pendingDestroy_ = false;
+  mutable bool activeCached_ = false;
+  mutable uint64_t activeGeneration_ = 0;
   Transform* transform_ = nullptr;
   Scene* scene_ = nullptr;
   std::string sourceId_;  // id in the scene or template file it came from

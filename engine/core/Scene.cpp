@@ -42,6 +42,7 @@ GameObject* World::CreateObject(const std::string& name, Transform* parent) {
   RegisterComponent(t);
   if (parent) {
     t->parent_ = parent;
+    GameObject::HierarchyChanged();
     parent->children_.push_back(t);
     g->scene_ = parent->gameObject()->scene_;
   } else {

@@ -263,7 +263,10 @@ struct SceneBuilder {
       SettingsReader(n, *ctx, go->name()).ReadLayer("layer", l);
       go->SetLayer(l);
     }
-    if (n.contains("active") && n["active"].is_boolean()) go->activeSelf_ = n["active"].get<bool>();
+    if (n.contains("active") && n["active"].is_boolean()) {
+      go->activeSelf_ = n["active"].get<bool>();
+      GameObject::HierarchyChanged();
+    }
     ApplyTransform(go->transform(), n);
     if (n.contains("id")) {
       std::string id = n["id"].get<std::string>();

@@ -381,7 +381,15 @@ int DrawList::Submit(SDL_Renderer* r) const {
     if (b.texture) {
       nt = b.texture->Native();
       if (!nt) continue;
-      SDL_SetTextureBlendMode(nt, ToSdl(b.blend));
+      BlendMode blend = b.blend;
+      // An opaque picture in full colour covers what is under it: blending it gives the same
+      // pixels as copying it, and copying costs the software renderer far less (backdrops, skies).
+      if (blend == BlendMode::Alpha && b.texture->IsOpaque()) {
+        bool solid = true;
+        for (int i = 0; i < b.vertexCount && solid; ++i) solid = verts_[size_t(b.firstVertex + i)].color.a == 255;
+        if (solid) blend = BlendMode::None;
+      }
+      SDL_SetTextureBlendMode(nt, ToSdl(blend));
     } else {
       SDL_SetRenderDrawBlendMode(r, ToSdl(b.blend));
     }

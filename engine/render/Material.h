@@ -103,8 +103,11 @@ struct MaterialParams {
   BlendMode blend = BlendMode::Alpha;
   TexturePtr mainTex;   // "_MainTex" override
   Vec2 mainTexScale{1, 1}, mainTexOffset{0, 0};  // "_MainTex_ST" colour = (sx, sy, ox, oy)
+  // A twist tweened back to 3.14 (a half turn, the glyphs' resting value) still has sin 0.0016:
+  // its largest turn, 0.005 rad, moves no texel of a glyph-sized picture by a third of a pixel,
+  // so it is drawn as the plain quad rather than as a grid of triangles.
   bool NeedsGrid() const {
-    return distort != 0 || std::fabs(std::sin(twist)) > 1e-3f || fade > 0 || wave != 0 || rotateUv != 0;
+    return distort != 0 || std::fabs(std::sin(twist)) > 2e-3f || fade > 0 || wave != 0 || rotateUv != 0;
   }
   bool HasShine() const { return shine > 0 && shine < 1; }
   static MaterialParams Resolve(const Material* m, const MaterialPropertyBlock* block);

@@ -283,12 +283,6 @@ void RenderSystem::DrawLights(const Camera& cam) {
   for (Light2D* l : FindObjectsOfType<Light2D>())
     if (l->IsActiveAndEnabled()) lights.push_back(l);
   if (lights.empty()) return;
-  Vec2 out = OutputSize();
-  // half resolution: light is smooth, and the software renderer pays per pixel
-  int lw = std::max(1, int(out.x) / 2), lh = std::max(1, int(out.y) / 2);
-  if (!lightMap_ || lightMap_->width() != lw || lightMap_->height() != lh || !lightMap_->Native())
-    lightMap_ = Texture::RenderTarget(lw, lh, "light map");
-  if (!lightMap_) return;
   Color ambient = Color::Black();
   bool onlyGlobal = true;
   for (Light2D* l : lights) {
@@ -297,6 +291,23 @@ void RenderSystem::DrawLights(const Camera& cam) {
   }
   // Full light from global lights alone changes nothing: no light map to fill and multiply.
   if (onlyGlobal && ambient.r >= 1 && ambient.g >= 1 && ambient.b >= 1) return;
+  Vec2 out = OutputSize();
+  SDL_Color a = ToSdlColor(ambient);
+  // Global light alone is one colour everywhere: the screen is multiplied by it directly, with no
+  // light map filled and stretched over it (the same sums, so the same pixels).
+  if (onlyGlobal) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_MOD);
+    SDL_SetRenderDrawColor(renderer_, a.r, a.g, a.b, 255);
+    SDL_RenderFillRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    stats_.drawCalls += 1;
+    return;
+  }
+  // half resolution: light is smooth, and the software renderer pays per pixel
+  int lw = std::max(1, int(out.x) / 2), lh = std::max(1, int(out.y) / 2);
+  if (!lightMap_ || lightMap_->width() != lw || lightMap_->height() != lh || !lightMap_->Native())
+    lightMap_ = Texture::RenderTarget(lw, lh, "light map");
+  if (!lightMap_) return;
   DrawList dl;
   float scale = float(lw) / out.x;
   Affine toMap = Affine{scale, 0, 0, scale, 0, 0} * cam.WorldToScreenMatrix();
@@ -349,7 +360,6 @@ void RenderSystem::DrawLights(const Camera& cam) {
     }
   }
   SDL_SetRenderTarget(renderer_, lightMap_->Native());
-  SDL_Color a = ToSdlColor(ambient);
   SDL_SetRenderDrawColor(renderer_, a.r, a.g, a.b, 255);
   SDL_RenderClear(renderer_);
   stats_.drawCalls += dl.Submit(renderer_);
@@ -442,19 +452,10 @@ TexturePtr RenderSystem::BlurredSnapshot(int radius, int downscale) const {
   return Texture::FromSurface(d, "blurred snapshot");
 }
 
-bool SavePng(SDL_Surface* s, const std::string& path) {
-  if (!s) return false;
-  if (IMG_SavePNG(s, path.c_str()) != 0) {
-    LogError("saving {}: {}", path, IMG_GetError());
-    return false;
-  }
-  return true;
-}
-
 bool SaveTexture(const Texture* t, const std::string& path, bool isPng) {
   if (!t || !t->surface()) return false;
-  int rc = isPng ? IMG_SavePNG(t->surface(), path.c_str()) : IMG_SaveJPG(t->surface(), path.c_str(), 90);
-  if (rc != 0) {
+  if (isPng) return SavePng(t->surface(), path);
+  if (IMG_SaveJPG(t->surface(), path.c_str(), 90) != 0) {
     LogError("saving {}: {}", path, IMG_GetError());
     return false;
   }

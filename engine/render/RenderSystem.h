@@ -100,6 +100,10 @@ class RenderSystem : public System {
   bool DrawsEveryFrame() const { return drawEveryFrame_; }
 
   const FrameStats& Stats() const { return stats_; }
+  // What the last frame drew: the last camera's world list and the overlays' list (benches
+  // replay them to compare against drawing the same triangles bare).
+  const DrawList& WorldList() const { return world_; }
+  const DrawList& OverlayList() const { return overlay_; }
   // Draws one frame right now (tests and tools; the loop calls Render itself).
   void RenderNow() { Render(); }
 
@@ -134,6 +138,8 @@ uint64_t RendererGeneration();
 
 // Screenshot/picture helpers that work on any surface or texture with CPU pixels.
 bool SavePng(SDL_Surface* s, const std::string& path);
+// The PNG file's bytes (fast settings; without alpha when every pixel is opaque). False on failure.
+bool EncodePng(const SDL_Surface* s, std::vector<uint8_t>& out);
 // PNG for a texture with CPU pixels, or JPEG when isPng is false; replaces an existing file.
 bool SaveTexture(const Texture* t, const std::string& path, bool isPng = true);
 // Box blur in place (three passes approximate a Gaussian), RGBA32 surfaces.

@@ -149,6 +149,14 @@ SDL_Texture* Texture::Native() {
   if (dirty_) {
     SDL_UpdateTexture(native_, nullptr, surface_->pixels, surface_->pitch);
     dirty_ = false;
+    opaque_ = true;
+    const auto* px = static_cast<const uint8_t*>(surface_->pixels);
+    for (int y = 0; y < h_ && opaque_; ++y)
+      for (int x = 0; x < w_; ++x)
+        if (px[y * surface_->pitch + x * 4 + 3] != 255) {
+          opaque_ = false;
+          break;
+        }
     if (reload_) {
       SDL_FreeSurface(surface_);
       surface_ = nullptr;

@@ -63,6 +63,9 @@ class Texture {
   // The renderer's texture, made or refreshed as needed; null without a renderer.
   SDL_Texture* Native();
   bool IsRenderTarget() const { return target_; }
+  // Every pixel fully opaque, as of the last upload (false for render targets and before one):
+  // drawn in full colour it covers what is under it, so no blending is needed.
+  bool IsOpaque() const { return opaque_; }
 
   // Drops every renderer texture (the renderer is going away); they are made again on demand.
   static void ReleaseAllNatives();
@@ -76,7 +79,7 @@ class Texture {
   std::function<SDL_Surface*()> reload_;
   SDL_Texture* native_ = nullptr;
   uint64_t nativeGen_ = 0;
-  bool dirty_ = true, target_ = false;
+  bool dirty_ = true, target_ = false, opaque_ = false;
   FilterMode filter_ = FilterMode::Bilinear;
   std::shared_ptr<Texture> silhouette_;
   uint64_t id_ = 0;

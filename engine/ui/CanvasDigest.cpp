@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <typeinfo>
 #include <unordered_map>
@@ -11,15 +13,19 @@ namespace yl {
 
 namespace {
 
-// Runs over every UI object each frame, so it takes eight bytes a step rather than one.
+// Runs over every UI object each frame: fields are packed into a small buffer and mixed eight
+// bytes a step, so a flag or a float costs a copy rather than a whole mixing step.
 struct Hasher {
   uint64_t h = 1469598103934665603ull;
+  unsigned char buf[256];
+  size_t used = 0;
   void Word(uint64_t w) {
     h ^= w + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
     h *= 0xff51afd7ed558ccdull;
   }
-  void Bytes(const void* p, size_t n) {
-    auto* b = static_cast<const unsigned char*>(p);
+  void Flush() {
+    size_t n = used;
+    const unsigned char* b = buf;
     for (; n >= 8; b += 8, n -= 8) {
       uint64_t w;
       std::memcpy(&w, b, 8);
@@ -30,9 +36,29 @@ struct Hasher {
       std::memcpy(&w, b, n);
       Word(w ^ (uint64_t(n) << 56));
     }
+    used = 0;
   }
+  void Bytes(const void* p, size_t n) {
+    auto* b = static_cast<const unsigned char*>(p);
+    while (n > 0) {
+      if (used == sizeof buf) Flush();
+      size_t k = std::min(n, sizeof buf - used);
+      std::memcpy(buf + used, b, k);
+      used += k, b += k, n -= k;
+    }
+  }
+  uint64_t Final() {
+    Flush();
+    return h;
+  }
+  // A fixed size, so the copy is a store or two rather than a call.
   template <class T>
-  void Add(const T& v) { Bytes(&v, sizeof v); }
+  void Add(const T& v) {
+    static_assert(sizeof(T) <= sizeof buf);
+    if (used + sizeof v > sizeof buf) Flush();
+    std::memcpy(buf + used, &v, sizeof v);
+    used += sizeof v;
+  }
   void Add(const std::string& s) { Add(s.size()); Bytes(s.data(), s.size()); }
   void Add(Vec2 v) { Add(v.x); Add(v.y); }
   void Add(Vec3 v) { Add(v.x); Add(v.y); Add(v.z); }
@@ -47,9 +73,21 @@ enum Kind : unsigned {
 // What a component's type is, worked out once per type: dynamic casts cost more than the rest
 // of the walk put together.
 unsigned KindOf(const Component* c) {
-  static std::unordered_map<const std::type_info*, unsigned> kinds;
+  // A small open table keyed by the type's address: cheaper than hashing into a map per component.
+  struct Slot {
+    const std::type_info* type = nullptr;
+    unsigned kind = 0;
+  };
+  static Slot slots[256];
+  static std::unordered_map<const std::type_info*, unsigned> overflow;
   const std::type_info* t = &typeid(*c);
-  if (auto it = kinds.find(t); it != kinds.end()) return it->second;
+  size_t at = (reinterpret_cast<uintptr_t>(t) >> 4) & 255;
+  for (size_t probe = 0; probe < 8; ++probe) {
+    Slot& s = slots[(at + probe) & 255];
+    if (s.type == t) return s.kind;
+    if (!s.type) break;
+  }
+  if (auto it = overflow.find(t); it != overflow.end()) return it->second;
   unsigned k = 0;
   if (dynamic_cast<const Transform*>(c) && !dynamic_cast<const RectTransform*>(c)) k |= kSkip;
   if (dynamic_cast<const RectTransform*>(c)) k |= kRect;
@@ -64,7 +102,14 @@ unsigned KindOf(const Component* c) {
   if (dynamic_cast<const Graphic*>(c)) k |= kGraphic;
   if (dynamic_cast<const Text*>(c)) k |= kText;
   if (dynamic_cast<const Image*>(c)) k |= kImage;
-  kinds.emplace(t, k);
+  for (size_t probe = 0; probe < 8; ++probe) {
+    Slot& s = slots[(at + probe) & 255];
+    if (!s.type) {
+      s = {t, k};
+      return k;
+    }
+  }
+  overflow.emplace(t, k);
   return k;
 }
 
@@ -151,7 +196,7 @@ uint64_t CanvasDigest(const Canvas* c) {
   h.Add(UIScreen::Size());
   if (const Transform* p = c->transform()->parent()) h.Add(p->WorldMatrix());
   Walk(h, c->transform());
-  return h.h;
+  return h.Final();
 }
 
 }  // namespace yl

@@ -1,7 +1,5 @@
 #include "engine/ui/Text.h"
 
-#include <fmt/format.h>
-
 #include <cmath>
 
 #include "engine/core/Registry.h"
@@ -32,10 +30,14 @@ TextStyle Text::StyleAt(float scale) const {
 const TextLayoutResult& Text::Layout() {
   Rect L = rectTransform()->rect();
   float k = Scale();
-  std::string key = fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}", text_, style.font, style.size, k, L.w, L.h,
-                                int(alignment), wrap, style.lineSpacing);
-  if (key != key_) {
-    key_ = key;
+  LayoutKey& o = key_;
+  bool same = o.made && o.size == style.size && o.alignment == int(alignment) && o.scale == k && o.w == L.w &&
+              o.h == L.h && o.lineSpacing == style.lineSpacing && o.letterSpacing == style.letterSpacing &&
+              o.wrap == wrap && o.richText == style.richText && o.bold == style.bold && o.italic == style.italic &&
+              o.text == text_ && o.font == style.font;
+  if (!same) {
+    key_ = {text_, style.font, style.size, int(alignment), k, L.w, L.h, style.lineSpacing, style.letterSpacing, wrap,
+            style.richText, style.bold, style.italic, true};
     layout_ = LayoutText(text_, StyleAt(k), wrap ? L.w * k : 0, L.h * k);
   }
   return layout_;
@@ -49,17 +51,29 @@ void Text::Draw(UIDrawContext& ctx) {
   Affine m = rectTransform()->LocalToScreenMatrix();
   Color tint = DrawColor(ctx.alpha);
   if (tint.a <= 0.002f) return;
-  std::vector<GlyphQuad> quads = lay.quads;
   // Layout pixels (y down from the top-left, at screen scale) -> local units -> screen.
-  for (auto& q : quads)
+  auto place = [&](const GlyphQuad& q, Vec2 pos[4], Color col[4]) {
     for (int i = 0; i < 4; ++i) {
-      Vec2 local{L.x + q.pos[i].x / k, L.y + L.h - q.pos[i].y / k};
-      q.pos[i] = m.Apply(local);
-      q.color[i] = q.color[i] * tint;
+      pos[i] = m.Apply({L.x + q.pos[i].x / k, L.y + L.h - q.pos[i].y / k});
+      col[i] = q.color[i] * tint;
     }
-  if (modifyQuads) modifyQuads(quads);
-  for (auto& q : quads)
-    if (q.texture) ctx.list->AddQuad(q.texture, q.pos, q.uv, q.color);
+  };
+  if (modifyQuads) {
+    std::vector<GlyphQuad> quads = lay.quads;
+    for (auto& q : quads) place(q, q.pos, q.color);
+    modifyQuads(quads);
+    for (auto& q : quads)
+      if (q.texture) ctx.list->AddQuad(q.texture, q.pos, q.uv, q.color);
+    return;
+  }
+  // Without a hook the laid-out quads are read in place: no copy of them per frame.
+  for (const auto& q : lay.quads) {
+    if (!q.texture) continue;
+    Vec2 pos[4];
+    Color col[4];
+    place(q, pos, col);
+    ctx.list->AddQuad(q.texture, pos, q.uv, col);
+  }
 }
 
 Vec2 Text::PreferredSize() const {

@@ -32,7 +32,13 @@ class Text : public Graphic {
   float Scale() const;
   std::string text_;
   TextLayoutResult layout_;
-  std::string key_;
+  // What the last layout was made from; compared in place each frame, so nothing is built to ask.
+  struct LayoutKey {
+    std::string text, font;
+    int size = 0, alignment = 0;
+    float scale = 0, w = 0, h = 0, lineSpacing = 0, letterSpacing = 0;
+    bool wrap = false, richText = false, bold = false, italic = false, made = false;
+  } key_;
 };
 
 }  // namespace yl

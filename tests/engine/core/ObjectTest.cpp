@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include "Fixture.h"
 
 using namespace yl;
@@ -394,4 +395,41 @@ TEST_F(CoreTest, ComponentLookupsFollowAddsAndDestroys) {
   EXPECT_EQ(go->GetComponent<Probe>(), p2);
   EXPECT_EQ(go->GetComponents<Probe>(), std::vector<Probe*>{p2});
   EXPECT_EQ(go->ComponentsOf<Probe>().size(), 1u) << "the destroyed one is gone from the list";
+}
+
+// Whether an object is active in the hierarchy is remembered between changes; each kind of change
+// (own flag, an ancestor's flag, a new parent, a scene file's flag) must be seen at once, deep down.
+TEST_F(CoreTest, ActiveInHierarchyFollowsEveryChangeAboveIt) {
+  auto* top = GameObject::Create("top");
+  auto* mid = GameObject::Create("mid", top->transform());
+  auto* leaf = GameObject::Create("leaf", mid->transform());
+  auto* off = GameObject::Create("off");
+  off->SetActive(false);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool leafActive;
+  };
+  const Step steps[] = {
+      {"all active", [] {}, true},
+      {"grandparent off", [&] { top->SetActive(false); }, false},
+      {"grandparent on", [&] { top->SetActive(true); }, true},
+      {"own flag off", [&] { leaf->SetActive(false); }, false},
+      {"own flag on", [&] { leaf->SetActive(true); }, true},
+      {"moved under an inactive object", [&] { mid->transform()->SetParent(off->transform()); }, false},
+      {"that object turned on", [&] { off->SetActive(true); }, true},
+      {"moved back to the root", [&] { off->SetActive(false), mid->transform()->SetParent(nullptr); }, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    (void)leaf->activeInHierarchy();  // asked before the change, so its answer is remembered
+    s.change();
+    EXPECT_EQ(leaf->activeInHierarchy(), s.leafActive);
+    EXPECT_EQ(leaf->transform()->IsActiveAndEnabled(), s.leafActive);
+  }
+  WriteFile("scenes/act.json", R"({"objects":[{"name":"Shut","active":false,"children":[{"name":"In"}]},
+      {"name":"Open","children":[{"name":"In2"}]}]})");
+  ASSERT_TRUE(World::Get().LoadSceneNow("act"));
+  EXPECT_FALSE(World::Get().Find("Shut/In", true)->activeInHierarchy());
+  EXPECT_TRUE(World::Get().Find("Open/In2")->activeInHierarchy());
 }

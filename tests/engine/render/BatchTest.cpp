@@ -110,3 +110,40 @@ TEST_F(RenderTest, QuadsOutsideTheViewOrClipAreDropped) {
   yl::EmitEffectQuad(dl, q, wobble, yl::Affine{});
   EXPECT_GT(dl.VertexCount(), 4u) << "on screen it is a grid as before";
 }
+
+// Opaque pictures drawn in full colour are copied instead of blended; the pixels must not change,
+// and anything that does let the background through must still blend.
+TEST_F(RenderTest, OpaquePicturesCoverWhatIsUnderThemAndTranslucentOnesStillBlend) {
+  struct Case {
+    const char* what;
+    uint8_t texAlpha;  // of one corner pixel
+    float colourAlpha;
+    SDL_Color want;  // the middle of the quad, over a red background
+  };
+  const Case cases[] = {
+      {"opaque picture in full colour", 255, 1, {40, 80, 120, 255}},
+      {"opaque picture faded", 255, 0.5f, {147, 40, 60, 255}},
+      {"picture with a clear pixel", 0, 1, {40, 80, 120, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto t = yl::Texture::Blank(8, 8, c.what);
+    SDL_FillRect(t->surface(), nullptr, SDL_MapRGBA(t->surface()->format, 40, 80, 120, 255));
+    static_cast<uint8_t*>(t->surface()->pixels)[3] = c.texAlpha;
+    t->MarkDirty();
+    SDL_SetRenderDrawColor(rs->renderer(), 255, 0, 0, 255);
+    SDL_RenderClear(rs->renderer());
+    yl::DrawList dl;
+    dl.AddQuad(t, {0, 0, 64, 64}, {0, 0, 1, 1}, {1, 1, 1, c.colourAlpha});
+    dl.Submit(rs->renderer());
+    SDL_Surface* s = rs->ReadPixels();
+    ASSERT_NE(s, nullptr);
+    const uint8_t* mid = static_cast<uint8_t*>(s->pixels) + 32 * s->pitch + 32 * 4;
+    EXPECT_NEAR(mid[0], c.want.r, 1);
+    EXPECT_NEAR(mid[1], c.want.g, 1);
+    EXPECT_NEAR(mid[2], c.want.b, 1);
+    const uint8_t* corner = static_cast<uint8_t*>(s->pixels);
+    if (c.texAlpha == 0) EXPECT_EQ(corner[0], 255);  // the clear pixel shows the background
+    SDL_FreeSurface(s);
+  }
+}

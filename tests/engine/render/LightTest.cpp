@@ -71,3 +71,21 @@ TEST_F(LightTest, IntensityTweenChangesTheLitColour) {
   Render();
   EXPECT_NEAR(Pixel(100, 100).g, 153, 4);
 }
+
+// Global light alone multiplies each pixel of the world by its colour, exactly as the light map
+// would (whole-number sums, rounded down), whatever lies under it.
+TEST_F(LightTest, GlobalLightAloneScalesEveryPixelExactly) {
+  auto* sr = yl::World::Get().Find("sprite")->GetComponent<yl::SpriteRenderer>();
+  sr->color = {0.5f, 0.9f, 0.2f, 1};
+  Render();
+  SDL_Color unlit = Pixel(100, 100);
+  AddLight(yl::LightType::Global, {1, 0.5f, 0.25f, 1}, 0.83f);
+  Render();
+  SDL_Color a = yl::ToSdlColor(yl::Color{1, 0.5f, 0.25f, 1} * 0.83f);
+  SDL_Color lit = Pixel(100, 100);
+  EXPECT_EQ(lit.r, unlit.r * a.r / 255);
+  EXPECT_EQ(lit.g, unlit.g * a.g / 255);
+  EXPECT_EQ(lit.b, unlit.b * a.b / 255);
+  EXPECT_EQ(Pixel(0, 0).r, lit.r);  // the same everywhere, edges included
+  EXPECT_EQ(Pixel(319, 179).g, lit.g);
+}

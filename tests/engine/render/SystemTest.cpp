@@ -1,7 +1,9 @@
 #include <array>
 #include <SDL2/SDL_image.h>
 
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "RenderFixture.h"
 #include "engine/core/Files.h"
@@ -341,4 +343,39 @@ TEST_F(RenderTest, SkippedFramesStillGiveTrueScreenshots) {
   rs->CaptureNextFrame([&](yl::TexturePtr t) { got = t; });
   yl::Engine::Get().Frame(1.f / 60);
   ASSERT_NE(got, nullptr);  // a capture request draws that frame
+}
+
+// Written PNGs read back pixel for pixel: opaque pictures without their alpha channel, pictures
+// with see-through pixels with it, at sizes that are not a multiple of anything.
+TEST_F(RenderTest, PngFilesReadBackPixelForPixel) {
+  struct Case {
+    const char* what;
+    int w, h;
+    bool seeThrough;
+  };
+  const Case cases[] = {{"opaque", 37, 5, false}, {"see-through", 3, 41, true}, {"one pixel", 1, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_RGBA32);
+    auto* px = static_cast<uint8_t*>(s->pixels);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        uint8_t* p = px + y * s->pitch + x * 4;
+        p[0] = uint8_t(x * 37 + y), p[1] = uint8_t(y * 11), p[2] = uint8_t(x ^ y), p[3] = c.seeThrough ? uint8_t(x * 90 + y) : 255;
+      }
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(yl::EncodePng(s, bytes));
+    SDL_Surface* back = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->format->BytesPerPixel, c.seeThrough ? 4 : 3);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(back, SDL_PIXELFORMAT_RGBA32, 0);
+    ASSERT_EQ(rgba->w, c.w);
+    ASSERT_EQ(rgba->h, c.h);
+    for (int y = 0; y < c.h; ++y)
+      ASSERT_EQ(std::memcmp(static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch, px + y * s->pitch, size_t(c.w) * 4), 0)
+          << "row " << y;
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(back);
+    SDL_FreeSurface(s);
+  }
 }

@@ -6,6 +6,7 @@
 
 #include "engine/render/DrawList.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/Text.h"
 
 using namespace yl;
 
@@ -88,4 +89,29 @@ TEST_F(UITest, ImagesOutsideTheirMaskAreNotDrawn) {
   DrawList dl;
   canvas->Draw(dl);
   EXPECT_EQ(dl.VertexCount(), 3u * 4u) << "the view, the inside and the edge images";
+}
+
+// A label keeps its laid-out glyphs while nothing they depend on changes, and lays them out again
+// for any change of its text or style, letter spacing included.
+TEST_F(LayoutSkip, ALabelIsLaidOutAgainForEveryChangeOfItsTextOrStyle) {
+  auto* label = Box("Label", {0, 0}, {600, 80})->AddComponent<Text>();
+  label->wrap = false;
+  label->SetText("abc");
+  float before = label->Layout().size.x;
+  ASSERT_GT(before, 0);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"the text", [&] { label->SetText("abcd"); }},
+      {"the size", [&] { label->SetFontSize(label->fontSize() + 8); }},
+      {"the letter spacing", [&] { label->style.letterSpacing = 12; }},
+  };
+  for (const Case& c : cases) {
+    float was = label->Layout().size.x;
+    EXPECT_EQ(label->Layout().size.x, was) << c.what << ": asked twice, laid out the same";
+    c.change();
+    EXPECT_GT(label->Layout().size.x, was) << c.what;
+  }
 }
