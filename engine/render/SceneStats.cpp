@@ -33,6 +33,12 @@ class SceneStatsSystem : public System {
 
   void EndFrame() override {
     Textures::TrimPixels();
+    if (returnFreed_) {
+      // What the old scene freed goes back to the system once the new one stands (a frame after
+      // its first drawn one, so the load itself does not wait for it).
+      ProcessMemory::ReturnFreed();
+      returnFreed_ = false;
+    }
     if (!loading_.empty()) {
       ++frames_;
       Scene* s = World::Get().ActiveScene();
@@ -80,8 +86,7 @@ class SceneStatsSystem : public System {
 
   void FirstDrawn() {
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - started_).count();
-    // What the old scene freed goes back to the system once the new one stands.
-    ProcessMemory::ReturnFreed();
+    returnFreed_ = true;
     if (print_) {
       std::printf("scene-stats: load %s %.1f ms %d frames, RSS %.1f MB\n", loading_.c_str(), ms, frames_,
                   Mb(ProcessMemory::ResidentBytes()));
@@ -98,7 +103,7 @@ class SceneStatsSystem : public System {
     shown_.clear();
   }
 
-  bool print_ = false, begun_ = false;
+  bool print_ = false, begun_ = false, returnFreed_ = false;
   Clock::time_point started_;
   double shownSince_ = 0;
   std::string loading_, shown_;
