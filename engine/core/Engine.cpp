@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "engine/core/Log.h"
-#include "engine/core/ProcessMemory.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneLoader.h"
@@ -152,8 +151,6 @@ Engine& Engine::Get() {
 }
 
 void Engine::Configure(const EngineOptions& o) {
-  static const bool tuned = (ProcessMemory::TuneAllocator(), true);
-  (void)tuned;
   opt_ = o;
   if (!posted_) posted_ = std::make_shared<Posted>();
   if (!o.dataDir.empty()) Paths::streamingAssets = o.dataDir;

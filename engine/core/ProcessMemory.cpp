@@ -39,14 +39,6 @@ size_t ResidentBytes() {
 
 size_t PeakResidentBytes() { return StatusField("VmHWM"); }
 
-void TuneAllocator() {
-#if defined(__GLIBC__)
-  // Setting it at all turns the climbing threshold off; blocks of 128 KB and up (a picture of
-  // 180x180 pixels) are mapped on their own and unmapped when freed.
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
-}
-
 void ReturnFreed() {
 #if defined(__GLIBC__)
   malloc_trim(0);

@@ -360,18 +360,12 @@ size_t Textures::TrimPixels() {
     if (a->lastUse_ != b->lastUse_) return a->lastUse_ < b->lastUse_;
     return PixelBytes(a->surface_) > PixelBytes(b->surface_);
   });
-  // Where frames are painted, a picture not drawn yet (off screen) goes to the renderer instead,
-  // so coming into view later costs no decode.
-  bool upload = CurrentRenderer() && !DecodeWhenAsked();
   size_t n = 0;
   for (Texture* t : held) {
     if (bytes <= g_pixelBudget) break;
     bytes -= PixelBytes(t->surface_);
-    if (upload && !t->native_) t->Native();  // lets the pixels go once uploaded
-    if (t->surface_) {
-      SDL_FreeSurface(t->surface_);
-      t->surface_ = nullptr;
-    }
+    SDL_FreeSurface(t->surface_);
+    t->surface_ = nullptr;
     ++n;
   }
   return n;
