@@ -10,7 +10,9 @@
 // Counters: coldMs is the first load of the run (nothing of the scene cached yet), frames how many
 // frames the load took to reach its first drawn one (the frame that loads, then the one that draws).
 // The _Cold cases drop every texture nothing holds before each load, so each one decodes the
-// scene's pictures again as a first visit does (other caches stay warm).
+// scene's pictures again as a first visit does (other caches stay warm). rssMB is the resident
+// memory at the end of the load's first drawn frame, peakRssMB the highest seen at the end of any
+// frame of the case (loads and the second the scene is left to run), both the whole process.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -23,6 +25,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/ProcessMemory.h"
 #include "engine/core/Scene.h"
 #include "engine/driver/Driver.h"
 #include "engine/render/RenderSystem.h"
@@ -108,6 +111,8 @@ void SceneLoad(benchmark::State& state, const std::string& scene, const std::str
   using clock = std::chrono::steady_clock;
   double cold = -1, firstFrame = 0, total = 0;
   int frames = 0;
+  size_t rss = 0, peak = 0;
+  auto sample = [&] { peak = std::max(peak, yl::ProcessMemory::ResidentBytes()); };
   for (auto _ : state) {
     if (ActiveName() != from) {
       LoadAsTheGameDoes(from);
@@ -116,7 +121,10 @@ void SceneLoad(benchmark::State& state, const std::string& scene, const std::str
         break;
       }
     }
-    StepUntil([] { return false; }, 1);
+    StepUntil([&] {
+      sample();
+      return false;
+    }, 1);
     if (uncached) yl::Textures::UnloadUnused();
     g_drawnScene.clear();
     auto t0 = clock::now();
@@ -129,6 +137,8 @@ void SceneLoad(benchmark::State& state, const std::string& scene, const std::str
       drawn = ActiveName() == scene && g_drawnScene == scene;
     }
     double s = std::chrono::duration<double>(clock::now() - t0).count();
+    rss = yl::ProcessMemory::ResidentBytes();
+    peak = std::max(peak, rss);
     if (!drawn) {
       state.SkipWithError((scene + " was never drawn (active scene " + ActiveName() + ")").c_str());
       break;
@@ -138,6 +148,8 @@ void SceneLoad(benchmark::State& state, const std::string& scene, const std::str
     state.SetIterationTime(s);
   }
   state.counters["coldMs"] = cold;
+  state.counters["rssMB"] = double(rss) / (1 << 20);
+  state.counters["peakRssMB"] = double(peak) / (1 << 20);
   state.counters["frames"] = frames;
   // Where the time goes: the frame that loads (scene build, pictures, puppets) and what follows it
   // until the first drawn frame (mostly painting), averaged over the iterations.

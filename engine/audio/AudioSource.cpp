@@ -56,6 +56,7 @@ std::shared_ptr<AudioClip> Audio::LoadClip(const std::string& name, bool streami
     if (p.is_relative()) p = std::filesystem::path(Paths::streamingAssets) / p;
     std::error_code ec;
     if (std::filesystem::is_regular_file(p, ec)) {
+      if (!streaming && std::filesystem::file_size(p, ec) > kStreamAboveBytes && !ec) return LoadClip(name, true);
       std::string err;
       // Effects decode beside the scene load; only what plays on a device waits for them.
       clip = streaming ? AudioClip::LoadFile(p.string(), true, &err)

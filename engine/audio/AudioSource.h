@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,8 +29,11 @@ class Audio {
   // them. Effects (not streamed) from files decode on a worker thread.
   using Resolver = std::function<std::shared_ptr<AudioClip>(const std::string& name, bool streaming)>;
   static void SetClipResolver(Resolver r);
-  // Null, with a log line, when nothing has that name.
+  // Null, with a log line, when nothing has that name. A file larger than kStreamAboveBytes is
+  // streamed even when asked for decoded: a long piece of music, whole, would take ten times its
+  // file in samples.
   static std::shared_ptr<AudioClip> LoadClip(const std::string& name, bool streaming = false);
+  static constexpr uintmax_t kStreamAboveBytes = 512 * 1024;
   // LoadClip of a decoded clip, as a one-argument loader for field declarations.
   static std::shared_ptr<AudioClip> Clip(const std::string& name) { return LoadClip(name); }
   // Bytes of clips kept for later (in use or not); the kept ones go oldest first past it.

@@ -46,6 +46,7 @@ bool EngineOptions::Parse(int argc, char** argv, std::string& error) {
     else if (a == "--touch") touch = true;
     else if (a == "--paint-every-frame") paintEveryFrame = true;
     else if (a == "--boot-times") bootTimes = true;
+    else if (a == "--scene-stats") sceneStats = true;
     else if (a == "--frames") {
       const char* v = value("--frames");
       if (!v || !ParseInt(v, frames) || frames < 0) { if (error.empty()) error = "--frames takes a whole number"; return false; }
@@ -97,6 +98,8 @@ std::string EngineOptions::Usage() {
          "  --headless          no window or sound device; 1/60 s of game time per frame;\n"
          "                      only frames that are looked at (screenshots) are painted\n"
          "  --paint-every-frame paint every headless frame too (slower)\n"
+         "  --scene-stats       print each scene's load time (to its first drawn frame) and\n"
+         "                      resident memory on standard output\n"
          "  --frames N          stop after N frames (default: run until quit)\n"
          "  --seconds S         stop after S seconds of game time (default: run until quit)\n"
          "  --scene NAME        start in scene NAME (default: the boot scene, 00_1GameInit)\n"

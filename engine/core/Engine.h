@@ -28,6 +28,7 @@ struct EngineOptions {
   bool touch = false;
   bool paintEveryFrame = false;  // headless: paint frames nobody looks at too
   bool bootTimes = false;        // print how long each start-up step took once booted
+  bool sceneStats = false;       // print each scene's load time and memory (SceneStats)
   int width = 1280, height = 720;
   std::vector<std::string> extra;  // flags the engine does not know, for the game
   // Parses argv; returns false (with `error` set) on a bad flag.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
@@ -32,9 +33,34 @@ SDL_Surface* ToRgba(SDL_Surface* s) {
   SDL_FreeSurface(s);
   return c;
 }
+size_t g_pixelBudget = Textures::kDefaultPixelBudget;
+uint64_t g_trimRound = 0;
+size_t PixelBytes(const SDL_Surface* s) { return s ? size_t(s->pitch) * size_t(s->h) : 0; }
 bool IsAbsolute(const std::string& p) { return !p.empty() && p[0] == '/'; }
 // Relative picture paths are read from the data folder.
 std::string FullPath(const std::string& p) { return IsAbsolute(p) ? p : Paths::streamingAssets + "/" + p; }
+// The size in a PNG file's header, without decoding the picture.
+bool PngSize(const std::string& full, int& w, int& h) {
+  FILE* f = std::fopen(full.c_str(), "rb");
+  if (!f) return false;
+  unsigned char b[24];
+  size_t n = std::fread(b, 1, sizeof b, f);
+  std::fclose(f);
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (n < sizeof b || std::memcmp(b, kSignature, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0) return false;
+  auto be32 = [](const unsigned char* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; };
+  uint32_t bw = be32(b + 16), bh = be32(b + 20);
+  if (bw == 0 || bh == 0 || bw > 16384 || bh > 16384) return false;
+  w = int(bw);
+  h = int(bh);
+  return true;
+}
+// A headless run that paints no frame decodes a picture only when its pixels are asked for (hit
+// tests, effects, the frames a screenshot paints): most pictures are never looked at.
+bool DecodeWhenAsked() {
+  RenderSystem* rs = RenderSystem::Instance();
+  return rs && Engine::Get().Headless() && !rs->DrawsEveryFrame();
+}
 // Caches the decoded picture of a file, able to read its pixels again from the file.
 TexturePtr CacheFromFile(const std::string& path, const std::string& full, SDL_Surface* decoded) {
   auto t = Texture::FromSurface(decoded, path);
@@ -64,6 +90,7 @@ TexturePtr Texture::FromSurface(SDL_Surface* surface, std::string name) {
   t->surface_ = surface;
   t->w_ = surface->w;
   t->h_ = surface->h;
+  t->lastUse_ = g_trimRound;
   t->Track();
   return t;
 }
@@ -108,6 +135,7 @@ void Texture::SetFilter(FilterMode f) {
 }
 
 SDL_Surface* Texture::surface() const {
+  lastUse_ = g_trimRound;
   if (!surface_ && reload_ && !target_) {
     SDL_Surface* s = ToRgba(reload_());
     if (s && (s->w != w_ || s->h != h_)) {
@@ -197,6 +225,26 @@ TexturePtr Textures::Load(const std::string& path) {
   auto& c = Cache();
   if (auto it = c.find(path); it != c.end()) return it->second;
   std::string full = FullPath(path);
+  int w = 0, h = 0;
+  if (DecodeWhenAsked() && PngSize(full, w, h)) {
+    auto t = TexturePtr(new Texture());
+    t->name_ = path;
+    t->w_ = w;
+    t->h_ = h;
+    auto failed = std::make_shared<bool>(false);  // one log line, not one per frame
+    t->SetReloader([full, failed]() -> SDL_Surface* {
+      if (*failed) return nullptr;
+      SDL_Surface* s = IMG_Load(full.c_str());
+      if (!s) {
+        *failed = true;
+        LogError("texture \"{}\" not decoded: {}", full, IMG_GetError());
+      }
+      return s;
+    });
+    t->Track();
+    c[path] = t;
+    return t;
+  }
   SDL_Surface* s = IMG_Load(full.c_str());
   if (!s) {
     LogError("texture \"{}\" not loaded: {}", full, IMG_GetError());
@@ -218,7 +266,7 @@ size_t Textures::Prefetch(const std::vector<std::string>& paths) {
   std::vector<std::string> todo;
   for (const std::string& p : paths)
     if (isPicture(p) && !c.count(p) && std::find(todo.begin(), todo.end(), p) == todo.end()) todo.push_back(p);
-  if (todo.empty()) return 0;
+  if (todo.empty() || DecodeWhenAsked()) return 0;
   // The decoders' set-up is not for several threads at once: do it here first.
   static const int inited = IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   (void)inited;
@@ -291,6 +339,42 @@ size_t Textures::UnloadUnused() {
     } else {
       ++it;
     }
+  }
+  return n;
+}
+
+void Textures::SetPixelBudget(size_t bytes) { g_pixelBudget = bytes; }
+size_t Textures::PixelBudget() { return g_pixelBudget; }
+
+size_t Textures::HeldPixelBytes() {
+  size_t held = 0;
+  for (Texture* t : Live())
+    if (t->PixelsDisposable()) held += PixelBytes(t->surface_);
+  return held;
+}
+
+size_t Textures::TrimPixels() {
+  ++g_trimRound;
+  std::vector<Texture*> held;
+  size_t bytes = 0;
+  for (Texture* t : Live())
+    if (t->PixelsDisposable()) {
+      held.push_back(t);
+      bytes += PixelBytes(t->surface_);
+    }
+  if (bytes <= g_pixelBudget) return 0;
+  // Oldest use first; among equals the largest, so fewer pictures have to be read again.
+  std::sort(held.begin(), held.end(), [](const Texture* a, const Texture* b) {
+    if (a->lastUse_ != b->lastUse_) return a->lastUse_ < b->lastUse_;
+    return PixelBytes(a->surface_) > PixelBytes(b->surface_);
+  });
+  size_t n = 0;
+  for (Texture* t : held) {
+    if (bytes <= g_pixelBudget) break;
+    bytes -= PixelBytes(t->surface_);
+    SDL_FreeSurface(t->surface_);
+    t->surface_ = nullptr;
+    ++n;
   }
   return n;
 }

@@ -83,6 +83,11 @@ class Texture {
   FilterMode filter_ = FilterMode::Bilinear;
   std::shared_ptr<Texture> silhouette_;
   uint64_t id_ = 0;
+  mutable uint64_t lastUse_ = 0;  // TrimPixels' round when the pixels were last asked for
+  // Held pixels that can come back as they are: read from a file or bytes, not edited since
+  // their last upload.
+  bool PixelsDisposable() const { return surface_ && reload_ && !target_ && !(native_ && dirty_); }
+  friend class Textures;
 };
 using TexturePtr = std::shared_ptr<Texture>;
 
@@ -104,6 +109,17 @@ class Textures {
   static size_t Prefetch(const std::vector<std::string>& paths);
   // Forgets textures nothing else holds (scene changes).
   static size_t UnloadUnused();
+  // Pixels of pictures that can read them again (from their file or bytes) are kept in memory
+  // only up to this many bytes: past it, the ones used longest ago are let go (their renderer
+  // copy, if made, stays). Checked once a frame by TrimPixels, after drawing, so a scene's
+  // pictures decoded at its load are still there for its first drawn frame.
+  static constexpr size_t kDefaultPixelBudget = size_t(24) << 20;
+  static void SetPixelBudget(size_t bytes);
+  static size_t PixelBudget();
+  // Bytes of such pixels held now.
+  static size_t HeldPixelBytes();
+  // Lets pixels go down to the budget, oldest use first; returns how many textures let go.
+  static size_t TrimPixels();
   static void Clear();
   static size_t CachedCount();
 };

@@ -61,7 +61,11 @@ void UI_Dialogue::UnRegisterUpdate() {
 void UI_Dialogue::OnDestroy() { UnRegisterUpdate(); }
 
 std::shared_ptr<yl::AudioClip> UI_Dialogue::FindAudioWithID(int id) {
-  if (auto it = dictAudioDubbing.find(id); it != dictAudioDubbing.end()) return it->second;
+  auto it = dictAudioDubbing.find(id);
+  if (it != dictAudioDubbing.end()) {
+    if (auto held = it->second.lock()) return held;
+  }
+  bool askedBefore = it != dictAudioDubbing.end();
   std::shared_ptr<yl::AudioClip> clip;
   std::string name = std::to_string(id);
   if (ABdubbing && ABdubbing->HasAsset(name)) {
@@ -70,7 +74,7 @@ std::shared_ptr<yl::AudioClip> UI_Dialogue::FindAudioWithID(int id) {
       clip = yl::AudioClip::LoadBytes(std::move(*bytes), name, false, &err);
     }
   }
-  if (!clip) yl::LogError("加载音频为null: {0}", id);
+  if (!clip && !askedBefore) yl::LogError("加载音频为null: {0}", id);  // once per line
   dictAudioDubbing[id] = clip;
   return clip;
 }

@@ -48,7 +48,9 @@ class UI_Dialogue : public UI_PanelBase, public IGameUpdateHandler, public yl::I
   float dialogTimer = 0;
   std::vector<DelayRoleData> list_DelayRole;
   DialogData dubbingDatas;
-  std::map<int, std::shared_ptr<yl::AudioClip>> dictAudioDubbing;
+  // Voice lines found while something still plays them; the panel outlives every scene, so it
+  // does not keep each line it ever played decoded (a line is read again from the package).
+  std::map<int, std::weak_ptr<yl::AudioClip>> dictAudioDubbing;
 
   void Init() override;
   void ShowDialogue(int dialogID);

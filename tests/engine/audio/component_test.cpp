@@ -151,3 +151,28 @@ TEST_F(AudioComponent, ClipsAreDecodedOnceAndKeptForTheNextVisitWithinTheBudget)
   Audio::SetClipBudget(Audio::kDefaultClipBudget);
   EXPECT_TRUE(errors.empty());
 }
+
+TEST_F(AudioComponent, LongMusicAskedForDecodedIsStreamedAndStillLoopsAndPlays) {
+  // 30 s of stereo at 22 kHz: a 2.6 MB file, far past what is decoded whole.
+  auto wav = yltest::SineWav(30.0, 22050, 2);
+  ASSERT_GT(wav.size(), Audio::kStreamAboveBytes);
+  std::ofstream(dir / "music.wav", std::ios::binary).write(reinterpret_cast<char*>(wav.data()), wav.size());
+  struct Case {
+    const char* clip;
+    bool streamed;
+  } cases[] = {{"music.wav", true}, {"tone.wav", false}};
+  for (const Case& c : cases) {
+    World::Get().Reset();
+    auto* src = Load(std::string(R"("loop": true, "clip": ")") + c.clip + "\"");
+    ASSERT_TRUE(src && src->clip()) << c.clip;
+    EXPECT_EQ(src->clip()->IsStreaming(), c.streamed) << c.clip;
+    EXPECT_EQ(Audio::LoadClip(c.clip).get(), src->clip().get()) << c.clip << ": found again, not loaded twice";
+    Step(2);
+    EXPECT_TRUE(src->isPlaying()) << c.clip;
+  }
+  World::Get().Reset();
+  auto music = Audio::LoadClip("music.wav");
+  EXPECT_NEAR(music->Length(), 30.0, 0.01);
+  EXPECT_LT(music->MemoryBytes(), wav.size() + 1024) << "its samples are not held";
+  EXPECT_TRUE(errors.empty());
+}

@@ -3,7 +3,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
+
+#include <unistd.h>
 
 #include "RenderFixture.h"
 #include "engine/core/Files.h"
@@ -158,6 +161,51 @@ TEST_F(RenderTest, PrefetchDecodesThePicturesAmongTextsOnceAndLeavesFailuresToLo
   yl::Logger::RemoveListener(id);
 }
 
+TEST_F(RenderTest, AHeadlessRunThatPaintsNoFrameDecodesPicturesOnlyWhenAsked) {
+  std::vector<std::string> errors;
+  int id = yl::Logger::AddListener([&](yl::LogType t, const std::string& m, const std::string&) {
+    if (t == yl::LogType::Error) errors.push_back(m);
+  });
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("yl_lazy_pictures_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::copy_file(fs::path(YENLO_SOURCE_DIR) / "content/textures/sandbox/quadrants.png", dir / "q.png",
+                fs::copy_options::overwrite_existing);
+  {  // a picture whose header is whole and whose data is not
+    auto bytes = yl::Files::ReadBytes((dir / "q.png").string());
+    ASSERT_TRUE(bytes.has_value());
+    bytes->resize(40);
+    std::ofstream((dir / "broken.png").string(), std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  }
+  rs->SetDrawEveryFrame(false);
+  const std::string q = (dir / "q.png").string(), broken = (dir / "broken.png").string();
+  EXPECT_EQ(yl::Textures::Prefetch({q, broken}), 0u) << "nothing decoded ahead";
+  auto t = yl::Textures::Load(q);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->width(), 128);
+  EXPECT_EQ(t->height(), 128);
+  EXPECT_FALSE(t->HasPixels());
+  MakeCamera(1);
+  MakeSprite(t, {0, 0, 0}, 64);
+  rs->RenderNow();  // a frame nobody looks at
+  EXPECT_FALSE(t->HasPixels());
+  EXPECT_GT(t->AlphaAt(5, 5), 0.f);  // a hit test decodes it
+  EXPECT_TRUE(t->HasPixels());
+  // A screenshot paints its frame: the picture reaches the renderer, then its pixels go.
+  EXPECT_TRUE(rs->SaveScreenshot((dir / "shot.png").string()));
+  EXPECT_NE(t->Native(), nullptr);
+  EXPECT_FALSE(t->HasPixels());
+
+  auto b = yl::Textures::Load(broken);
+  ASSERT_NE(b, nullptr) << "its header is all a load reads";
+  EXPECT_TRUE(errors.empty());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(b->AlphaAt(1, 1), 0.f);
+  EXPECT_EQ(errors.size(), 1u) << "one line for the broken picture, not one per look";
+  rs->SetDrawEveryFrame(true);
+  yl::Logger::RemoveListener(id);
+  fs::remove_all(dir);
+}
+
 TEST_F(RenderTest, ACoverBackgroundGrowsToFillTheViewButNeverShrinks) {
   MakeCamera(1);  // 2 units tall; the 320 x 180 screen makes it 3.56 wide
   auto* wide = MakeSprite(White(16), {0, 0, 0}, 16, yl::Color::White(), "wide");  // 1 x 1 unit
@@ -232,6 +280,53 @@ TEST_F(RenderTest, PicturesKeepOnlyTheRenderersCopyAndReadTheirPixelsBackWhenAsk
   EXPECT_FALSE(cases[0].t->HasPixels());  // uploaded again, then let go again
   EXPECT_RGB_NEAR(Pixel(100, 50), before[0].r, before[0].g, before[0].b, 1);
   EXPECT_RGB_NEAR(Pixel(220, 130), before[1].r, before[1].g, before[1].b, 1);
+}
+
+TEST_F(RenderTest, PixelsPastTheBudgetGoOldestUseFirstAndComeBackWhenAsked) {
+  auto bytes = yl::Files::ReadBytes(std::string(YENLO_SOURCE_DIR) + "/content/textures/sandbox/quadrants.png");
+  ASSERT_TRUE(bytes.has_value());
+  auto load = [&](const std::string& name) { return yl::Textures::LoadFromMemory(name, bytes->data(), bytes->size()); };
+  const size_t one = 128 * 128 * 4;
+  yl::Textures::SetPixelBudget(0);
+  yl::Textures::TrimPixels();  // whatever earlier tests left goes first
+  yl::Textures::SetPixelBudget(2 * one);
+  auto a = load("budget a");
+  yl::Textures::TrimPixels();
+  auto b = load("budget b");
+  yl::Textures::TrimPixels();
+  float alpha = a->AlphaAt(5, 5);  // a hit test: a is in use again
+  yl::Textures::TrimPixels();
+  auto blank = yl::Texture::Blank(128, 128, "budget blank");  // made in code: nothing to read back
+  auto c = load("budget c");
+  EXPECT_EQ(yl::Textures::HeldPixelBytes(), 3 * one);
+  EXPECT_EQ(yl::Textures::TrimPixels(), 1u);
+  EXPECT_TRUE(a->HasPixels());
+  EXPECT_FALSE(b->HasPixels()) << "the one used longest ago goes";
+  EXPECT_TRUE(c->HasPixels());
+  EXPECT_TRUE(blank->HasPixels());
+  EXPECT_EQ(yl::Textures::HeldPixelBytes(), 2 * one);
+
+  // Read back when asked, the same pixels; then a, the oldest use now, makes room.
+  ASSERT_NE(b->surface(), nullptr);
+  EXPECT_FLOAT_EQ(b->AlphaAt(5, 5), alpha);
+  EXPECT_EQ(yl::Textures::TrimPixels(), 1u);
+  EXPECT_FALSE(a->HasPixels());
+  EXPECT_TRUE(b->HasPixels() && c->HasPixels());
+
+  // Pixels edited since their upload are kept whatever the budget, and so are those made in code.
+  auto edited = load("budget edited");
+  ASSERT_NE(edited->Native(), nullptr);
+  static_cast<uint8_t*>(edited->surface()->pixels)[3] = 7;
+  edited->MarkDirty();
+  yl::Textures::SetPixelBudget(0);
+  yl::Textures::TrimPixels();
+  EXPECT_FALSE(b->HasPixels() || c->HasPixels());
+  EXPECT_TRUE(edited->HasPixels());
+  EXPECT_EQ(static_cast<uint8_t*>(edited->surface()->pixels)[3], 7);
+  EXPECT_TRUE(blank->HasPixels());
+  // Drawn without their pixels: uploaded from a read-back copy.
+  ASSERT_NE(c->Native(), nullptr);
+  yl::Textures::SetPixelBudget(yl::Textures::kDefaultPixelBudget);
 }
 
 TEST_F(RenderTest, TexturesSurviveTheRendererBeingReplaced) {
