@@ -68,7 +68,7 @@ game=$build/app/yenlo
 data=$build/data/StreamingAssets
 if wanted playthrough; then
   echo "all.sh: playthrough.sh..." >&2
-  "$here/playthrough.sh" "$game" "$data" > "$out/playthrough.log" 2>&1
+  "$here/playthrough.sh" "$game" "$data" --whole > "$out/playthrough.log" 2>&1
   echo $? > "$out/playthrough.rc"
 fi
 
