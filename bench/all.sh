@@ -2,7 +2,7 @@
 # all.sh [--build DIR] [--only a,b,...] [--no-perf] [--keep] [--from DIR]: runs every bench (bench/bench_* of the
 # build, then bench/playthrough.sh) and prints one table: each figure, its target and whether it is
 # met. A bench that fails or prints nothing it is read for shows FAIL on its row and the others go
-# on. --only runs just the named benches (boot, chapter, strip, render, world, physics, puppets,
+# on. --only runs just the named benches (boot, chapter, strip, render, frames, world, physics, puppets,
 # save, text, video, words, playthrough, rtti). rtti samples the first playthrough with perf (skipped
 # with --no-perf or without perf). Logs go to a temporary folder, kept with --keep; --from DIR prints
 # the table again from a kept folder without running anything.
@@ -60,7 +60,7 @@ bench() {
   echo $? > "$out/$name.rc"
 }
 
-for b in boot chapter strip render world physics puppets save text video words; do
+for b in boot chapter strip render frames world physics puppets save text video words; do
   wanted "$b" && bench "$b"
 done
 
@@ -212,11 +212,12 @@ def ratio_rows(name, t):
     return found
 
 stage_seen = False
-for name in ("render", "chapter", "world"):
+for name in ("render", "frames", "chapter", "world"):
     if not wanted(name):
         continue
     for line in text(name).splitlines():
-        if "stage selection" in line.lower() and re.search(r"ratio ([\d.]+)x", line):
+        staged = "stage selection" in line.lower() or line.startswith("StageSelect:")
+        if staged and re.search(r"ratio ([\d.]+)x", line):
             stage_seen = True
             r = float(re.search(r"ratio ([\d.]+)x", line).group(1))
             add("stage selection busiest frame / bare SDL replay", r, "<= 1.2x", r <= 1.2, "x")
@@ -224,7 +225,7 @@ if wanted("render"):
     t = text("render")
     if not ratio_rows("render", "\n".join(l for l in t.splitlines() if "stage selection" not in l.lower())):
         fail("render: engine frame / bare SDL", "bench failed")
-if not stage_seen and (wanted("render") or wanted("chapter")):
+if not stage_seen and (wanted("render") or wanted("frames") or wanted("chapter")):
     rows.append(("stage selection busiest frame / bare SDL replay", "n/a", "<= 1.2x", "n/a"))
 
 def simple(name, figure, bench_name, target=None, limit=None, counter=None, at_least=False):
