@@ -100,6 +100,7 @@ void CharsManager_Center::ComputeCutLines() {
 
 void CharsManager_Center::SetCharInfo(const WordInfo* charinfo) {
   currentWord_ = charinfo;
+  slowHintShown_ = false;
   if (!charImg) return;
   SetSprite(charImg.Get(), charinfo ? charinfo->Name : std::string());
   const yl::MaterialPtr& m = charImg->material();
@@ -163,7 +164,9 @@ void CharsManager_Center::PlaceTrail(yl::Vec2 screen) {
 void CharsManager_Center::OnBeginDrag(yl::PointerEventData& e) {
   if (MoreThanOneFinger()) return;
   lastMousePos = e.position;
+  strokeStart_ = e.position;
   strokeRefused_ = false;
+  strokeTried_ = false;
   if (trailRenderer) {
     trailRenderer->emitting = false;
     trailRenderer->Clear();
@@ -197,7 +200,17 @@ void CharsManager_Center::OnDrag(yl::PointerEventData& e) {
   lastMousePos = pos;
 }
 
-void CharsManager_Center::OnEndDrag(yl::PointerEventData&) {
+void CharsManager_Center::OnEndDrag(yl::PointerEventData& e) {
+  // Slow strokes never split (each step must be long): one that went across the box without
+  // splitting gets a word on why, not silence.
+  if (canCutChar_ && currentWord_ && !isCutting_ && !strokeTried_ && !slowHintShown_ && !MoreThanOneFinger() &&
+      (e.position - strokeStart_).SqrLength() > cutSqrDeltaDis &&
+      (MathGeometryUtility::LineInLine(V3(strokeStart_), V3(e.position), V3(cutline1[0]), V3(cutline1[1])) ||
+       MathGeometryUtility::LineInLine(V3(strokeStart_), V3(e.position), V3(cutline2[0]), V3(cutline2[1])))) {
+    slowHintShown_ = true;
+    ++slowHints_;
+    NativeToast::ShowShortToast(kSlowStrokeHint);
+  }
   lastMousePos = {0, 0};
   strokeRefused_ = false;
   if (trailRenderer) trailRenderer->emitting = false;
@@ -205,6 +218,7 @@ void CharsManager_Center::OnEndDrag(yl::PointerEventData&) {
 }
 
 void CharsManager_Center::OnCutChar() {
+  strokeTried_ = true;
   if (isCutting_ || !currentWord_) return;
   const WordInfo* w = currentWord_;
   if (w->Comp1.empty() || w->Comp2.empty()) {
@@ -312,6 +326,7 @@ bool CharsManager_Center::DriverGet(const std::string& name, std::string& out) c
   else if (name == "CanCutChar") out = b(canCutChar_);
   else if (name == "lastCantCutWord") out = lastCantCutWord.empty() ? "-" : lastCantCutWord;
   else if (name == "cutCount") out = std::to_string(cutCount_);
+  else if (name == "slowHints") out = std::to_string(slowHints_);
   else if (name == "fuseCount") out = std::to_string(fuseCount_);
   else if (name == "negateCount") out = std::to_string(negateCount_);
   else if (name == "boxShakes") out = std::to_string(boxShakes_);

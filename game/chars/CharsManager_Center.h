@@ -26,6 +26,7 @@ class CharsManager_Center : public yl::Component,
                             public yl::IDropHandler,
                             public yl::IDriverQueryable {
  public:
+  static constexpr const char* kSlowStrokeHint = "划得再快一些，才能把字拆开";
   // True while a centre is open.
   static inline bool IsShow = false;
 
@@ -89,4 +90,8 @@ class CharsManager_Center : public yl::Component,
   yl::TweenPtr appearAlpha_;
   int cutCount_ = 0, fuseCount_ = 0, negateCount_ = 0, boxShakes_ = 0;
   bool strokeRefused_ = false, boxShaking_ = false;
+  // A stroke across the box too slow to split: the player is told once an opening.
+  yl::Vec2 strokeStart_{0, 0};
+  bool strokeTried_ = false, slowHintShown_ = false;
+  int slowHints_ = 0;
 };
