@@ -14,7 +14,6 @@
 // memory at the end of the load's first drawn frame, peakRssMB the highest seen at the end of any
 // frame of the case (loads and the second the scene is left to run), both the whole process.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,83 +21,33 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "GameBoot.h"
 #include "engine/core/Object.h"
 #include "engine/core/ProcessMemory.h"
-#include "engine/core/Scene.h"
 #include "engine/driver/Driver.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
-#include "game/core/GameManager.h"
-#include "game/platform/GameLogin.h"
 
 namespace {
 
-constexpr float kDt = 1.f / 60.f;
-std::string g_error;            // why the boot failed, empty when it worked
-std::string g_drawnScene;       // the active scene when the last frame was drawn
-std::filesystem::path g_saveDir;
+using namespace benchgame;
 
-std::string ActiveName() {
-  yl::Scene* s = yl::World::Get().ActiveScene();
-  return s ? s->name() : std::string();
-}
+std::string g_error;       // why the boot failed, empty when it worked
+std::string g_drawnScene;  // the active scene when the last frame was drawn
 
-bool StepUntil(const std::function<bool()>& done, float seconds) {
-  for (int i = 0, n = int(seconds * 60); i < n; ++i) {
-    yl::Engine::Get().Frame(kDt);
-    if (done()) return true;
-  }
-  return false;
-}
-
-bool LoginEnded() {
-  auto* login = yl::FindObjectOfType<GameLogin>(true);
-  std::string v;
-  return login && login->DriverGet("loginEnded", v) && v == "true";
-}
-
-// The boot scene, its managers, the login (which puts up the global UI), then stage selection.
+// The boot and the login, then stage selection.
 void BootOnce() {
   static bool booted = false;
   if (booted) return;
   booted = true;
-  yl::Logger::SetQuiet(true);
-  namespace fs = std::filesystem;
-  g_saveDir = fs::temp_directory_path() / ("yl_bench_chapter_" + std::to_string(::getpid()));
-  fs::create_directories(g_saveDir);
-  yl::EngineOptions o;
-  o.headless = true;
-  o.dataDir = YENLO_DATA_DIR;
-  o.saveDir = g_saveDir.string();
-  auto& engine = yl::Engine::Get();
-  engine.Configure(o);
-  yl::SystemRegistry::CreateAll();  // every system the modules registered, the window first
-  auto* rs = yl::RenderSystem::Instance();
-  if (!rs) {
-    g_error = "no render system";
-    return;
-  }
-  // A player's screen shows every frame: paint them all, and note what each one showed.
-  rs->SetDrawEveryFrame(true);
-  rs->AddOverlay(1 << 30, [](yl::DrawList&) { g_drawnScene = ActiveName(); });
-  if (!yl::World::Get().LoadSceneNow(engine.Options().bootScene)) {
-    g_error = "the boot scene did not load from " YENLO_DATA_DIR;
-    return;
-  }
-  if (!StepUntil(LoginEnded, 30)) {
-    g_error = "the login did not finish (active scene " + ActiveName() + ")";
-    return;
-  }
+  // Note what each painted frame showed.
+  g_error = Boot("chapter", 1280, 720, [](yl::RenderSystem& rs) {
+    rs.AddOverlay(1 << 30, [](yl::DrawList&) { g_drawnScene = ActiveName(); });
+  });
+  if (!g_error.empty()) return;
   yl::World::Get().LoadScene("00_4StageSelect");
   if (!StepUntil([] { return ActiveName() == "00_4StageSelect"; }, 5)) g_error = "stage selection did not load";
   StepUntil([] { return false; }, 2);
-}
-
-void LoadAsTheGameDoes(const std::string& scene) {
-  if (auto* gm = yl::FindObjectOfType<GameManager>(true)) gm->LoadScene(scene);
-  else yl::World::Get().LoadScene(scene);
 }
 
 // Times `scene` loaded from `from` (loaded, untimed, before each iteration and left for a second).
@@ -191,6 +140,6 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   yl::Engine::Get().Shutdown();
   std::error_code ec;
-  if (!g_saveDir.empty()) std::filesystem::remove_all(g_saveDir, ec);
+  if (!SaveDir().empty()) std::filesystem::remove_all(SaveDir(), ec);
   return 0;
 }

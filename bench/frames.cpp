@@ -5,80 +5,24 @@
 // frame against its bare loop; stage selection's target is at most 1.2x.
 //   build/release/bench/bench_frames [--benchmark_filter=StageSelect]
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/core/Scene.h"
+#include "GameBoot.h"
 #include "engine/render/Light2D.h"
-#include "engine/render/RenderSystem.h"
-#include "game/core/GameManager.h"
-#include "game/platform/GameLogin.h"
 
 namespace {
 
-constexpr float kDt = 1.f / 60.f;
-std::string g_error;
-std::filesystem::path g_saveDir;
-
-std::string ActiveName() {
-  yl::Scene* s = yl::World::Get().ActiveScene();
-  return s ? s->name() : std::string();
-}
-
-bool StepUntil(const std::function<bool()>& done, float seconds) {
-  for (int i = 0, n = int(seconds * 60); i < n; ++i) {
-    yl::Engine::Get().Frame(kDt);
-    if (done()) return true;
-  }
-  return false;
-}
-
-void Boot() {
-  static bool booted = false;
-  if (booted) return;
-  booted = true;
-  yl::Logger::SetQuiet(true);
-  g_saveDir = std::filesystem::temp_directory_path() / ("yl_bench_frames_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(g_saveDir);
-  yl::EngineOptions o;
-  o.headless = true;
-  o.width = 1280;
-  o.height = 720;
-  o.dataDir = YENLO_DATA_DIR;
-  o.saveDir = g_saveDir.string();
-  yl::Engine::Get().Configure(o);
-  yl::SystemRegistry::CreateAll();
-  auto* rs = yl::RenderSystem::Instance();
-  if (!rs) {
-    g_error = "no render system";
-    return;
-  }
-  rs->SetDrawEveryFrame(true);
-  if (!yl::World::Get().LoadSceneNow(yl::Engine::Get().Options().bootScene)) {
-    g_error = "the boot scene did not load from " YENLO_DATA_DIR;
-    return;
-  }
-  auto loginEnded = [] {
-    auto* login = yl::FindObjectOfType<GameLogin>(true);
-    std::string v;
-    return login && login->DriverGet("loginEnded", v) && v == "true";
-  };
-  if (!StepUntil(loginEnded, 30)) g_error = "the login did not finish (active scene " + ActiveName() + ")";
-}
+using namespace benchgame;
 
 bool Enter(const std::string& scene) {
   if (ActiveName() == scene) return true;
-  if (auto* gm = yl::FindObjectOfType<GameManager>(true)) gm->LoadScene(scene);
-  else yl::World::Get().LoadScene(scene);
+  LoadAsTheGameDoes(scene);
   if (!StepUntil([&] { return ActiveName() == scene; }, 10)) return false;
   StepUntil([] { return false; }, 3);  // entry fades and tweens settle
   return true;
@@ -105,9 +49,9 @@ void Draw(SDL_Renderer* r, const yl::DrawList& dl) {
 std::map<std::string, double> g_ms;
 
 void Frame(benchmark::State& st, const std::string& scene, float light, bool bare) {
-  Boot();
-  if (!g_error.empty() || !Enter(scene)) {
-    st.SkipWithError(g_error.empty() ? ("could not enter " + scene).c_str() : g_error.c_str());
+  const std::string& error = Boot("frames", 1280, 720);
+  if (!error.empty() || !Enter(scene)) {
+    st.SkipWithError(error.empty() ? ("could not enter " + scene).c_str() : error.c_str());
     return;
   }
   std::vector<std::pair<yl::Light2D*, float>> lights;
@@ -178,6 +122,6 @@ int main(int argc, char** argv) {
   }
   yl::Engine::Get().Shutdown();
   std::error_code ec;
-  if (!g_saveDir.empty()) std::filesystem::remove_all(g_saveDir, ec);
+  if (!SaveDir().empty()) std::filesystem::remove_all(SaveDir(), ec);
   return 0;
 }

@@ -298,6 +298,7 @@ void SceneManagerBase::SetDialogInCave(bool inCave) {
 }
 
 void SceneManagerBase::OnDestroy() {
+  subs_.clear();
   backSub_.Reset();
   endZoneSub_.Reset();
   cloneSub_.Reset();

@@ -83,6 +83,8 @@ class SceneManagerBase : public yl::Component, public yl::IDriverQueryable {
   bool BaseAwoken() const { return awoken_; }
   // Records the chapter as finished: playingStage and the furthest-chapter achievement.
   void RecordProgress();
+  // What a chapter listens to for its visit; let go when the scene ends.
+  std::vector<yl::Subscription> subs_;
 
  private:
   yl::Routine Opening();

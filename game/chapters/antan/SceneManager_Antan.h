@@ -69,5 +69,4 @@ class SceneManager_Antan : public SceneManagerBase {
   yl::Routine WalkIn();
   RideCarrier* BridgeCarrier() const;
   bool candle_ = false, stoneCrumbled_ = false, firePlaced_ = false, lifting_ = false;
-  std::vector<yl::Subscription> subs_;
 };

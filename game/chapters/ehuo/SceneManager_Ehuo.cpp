@@ -107,11 +107,6 @@ void SceneManager_Ehuo::MothDied() {
   if (auto* o = obstacleGround2.Get()) o->SetActive(false);
 }
 
-void SceneManager_Ehuo::OnDestroy() {
-  subs_.clear();
-  SceneManagerBase::OnDestroy();
-}
-
 void SceneManager_Ehuo::DeclareFields(yl::Fields& f) {
   auto clip = yl::Audio::Clip;
   f.Ref("inter_bu", inter_bu)

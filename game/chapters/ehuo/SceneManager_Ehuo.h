@@ -41,7 +41,6 @@ class SceneManager_Ehuo : public SceneManagerBase {
   void OnInitLoadScene() override;
   void OnStartSkipFrame() override {}
   void DeclareFields(yl::Fields& f) override;
-  void OnDestroy() override;
 
   void RaiseScreen();
   void LowerScreen();
@@ -52,5 +51,4 @@ class SceneManager_Ehuo : public SceneManagerBase {
  private:
   void Settle(Interactable_Object* o, float y);
   bool pathGrown_ = false, lapseStarted_ = false, hatched_ = false, wayOpen_ = false;
-  std::vector<yl::Subscription> subs_;
 };

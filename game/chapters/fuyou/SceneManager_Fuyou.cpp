@@ -120,11 +120,6 @@ void SceneManager_Fuyou::AdultsMerged(Interactable_DropObject* onto) {
     if (auto* a = AudioManager::Ins()) a->Play2DAudio(audioHeti);
 }
 
-void SceneManager_Fuyou::OnDestroy() {
-  subs_.clear();
-  SceneManagerBase::OnDestroy();
-}
-
 // The base's own fields are still read by hand (SceneManagerBase::ReadSettings, not overridden).
 void SceneManager_Fuyou::DeclareFields(yl::Fields& f) {
   auto clip = yl::Audio::Clip;

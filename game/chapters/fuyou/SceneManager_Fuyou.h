@@ -46,10 +46,8 @@ class SceneManager_Fuyou : public SceneManagerBase {
 
   // Scene fields; the driver also asks for "hatched", "grown", "merged", "helptipRaised".
   void DeclareFields(yl::Fields& f) override;
-  void OnDestroy() override;
 
  private:
   bool hatched_ = false, grown_ = false, merged_ = false;
   int helptipRaised_ = 0;
-  std::vector<yl::Subscription> subs_;
 };

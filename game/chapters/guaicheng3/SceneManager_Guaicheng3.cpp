@@ -137,11 +137,6 @@ void SceneManager_Guaicheng3::DogDrinks(const std::string& ch) {
   if (held) held->Show(true);
 }
 
-void SceneManager_Guaicheng3::OnDestroy() {
-  subs_.clear();
-  SceneManagerBase::OnDestroy();
-}
-
 // The base's own fields are still read by hand (SceneManagerBase::ReadSettings, not overridden).
 void SceneManager_Guaicheng3::DeclareFields(yl::Fields& f) {
   f.Ref("inter_furou", inter_furou)

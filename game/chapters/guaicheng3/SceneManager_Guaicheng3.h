@@ -54,7 +54,6 @@ class SceneManager_Guaicheng3 : public SceneManagerBase {
 
   // Scene fields; the driver also asks for forging, forged, wellDrawn, sauceOut, dogDrinking.
   void DeclareFields(yl::Fields& f) override;
-  void OnDestroy() override;
 
  private:
   void FliesAway();
@@ -63,5 +62,4 @@ class SceneManager_Guaicheng3 : public SceneManagerBase {
   void DrawWater();
   void DogDrinks(const std::string& ch);
   bool forging_ = false, forged_ = false, wellDrawn_ = false, sauceOut_ = false, dogDrinking_ = false;
-  std::vector<yl::Subscription> subs_;
 };

@@ -79,5 +79,4 @@ class SceneManager_Gumiao : public SceneManagerBase {
   Field field_ = Field::Seedling;
   int hidden_ = 0;
   bool harvested_ = false, drawing_ = false, water_ = false, milled_ = false, wheel_ = false, ending_ = false;
-  std::vector<yl::Subscription> subs_;
 };

@@ -185,7 +185,6 @@ void SceneManager_Jiuyin::RestartCurrentScene() {
 
 void SceneManager_Jiuyin::OnDestroy() {
   CancelDialogue();
-  subs_.clear();
   SceneManagerBase::OnDestroy();
 }
 

@@ -74,5 +74,4 @@ class SceneManager_Jiuyin : public SceneManagerBase {
   bool melodyDone_ = false;
   std::string melodyPlayed_;
   int discords_ = 0, dialogues_ = 0, regrowths_ = 0;
-  std::vector<yl::Subscription> subs_;
 };

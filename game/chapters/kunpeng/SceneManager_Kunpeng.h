@@ -56,7 +56,6 @@ class SceneManager_Kunpeng : public SceneManagerBase {
   bool DriverGet(const std::string& name, std::string& out) const override;
 
  private:
-  std::vector<yl::Subscription> subs_;
   yl::Ref<Interactable_Object> lastFish_;
   bool casting_ = false;
 };

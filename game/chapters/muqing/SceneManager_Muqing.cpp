@@ -211,11 +211,6 @@ void SceneManager_Muqing::Ending() {
   QuitToScene(endPVScene);
 }
 
-void SceneManager_Muqing::OnDestroy() {
-  subs_.clear();
-  SceneManagerBase::OnDestroy();
-}
-
 void SceneManager_Muqing::DeclareFields(yl::Fields& f) {
   auto clip = yl::Audio::Clip;
   f.Ref("inter_yun", inter_yun)

@@ -60,13 +60,11 @@ class SceneManager_Muqing : public SceneManagerBase {
   // Scene fields; the driver also asks for "step" (tableaux passed: 0 pregnant, 1 mother, 2 woman
   // and boy, 3 grown, 4 ill, 5 healed, 6 walking away), "snowing", "raining", "manX".
   void DeclareFields(yl::Fields& f) override;
-  void OnDestroy() override;
 
   int step = 0;
 
  private:
   void Grown();
   void FallIll();
-  std::vector<yl::Subscription> subs_;
   bool ending_ = false;
 };

@@ -64,5 +64,4 @@ class SceneManager_Renyan : public SceneManagerBase {
   void RoadblockGone();
   std::string roadblock_ = "standing";
   bool doorOpen_ = false, balanced_ = false, ending_ = false;
-  std::vector<yl::Subscription> subs_;
 };

@@ -211,7 +211,6 @@ void SceneManager_Rushi::WellEntered() {
 
 void SceneManager_Rushi::OnDestroy() {
   UnRegisterUpdate();
-  subs_.clear();
   SceneManagerBase::OnDestroy();
 }
 

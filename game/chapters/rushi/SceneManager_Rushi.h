@@ -88,5 +88,4 @@ class SceneManager_Rushi : public SceneManagerBase, public IGameUpdateHandler {
   void MendWall();
   void SetWallCollider(bool on);
   bool mended_ = false, climbing_ = false, climbed_ = false;
-  std::vector<yl::Subscription> subs_;
 };

@@ -152,11 +152,6 @@ void SceneManager_shizhong::StartTaken() {
   }
 }
 
-void SceneManager_shizhong::OnDestroy() {
-  subs_.clear();
-  SceneManagerBase::OnDestroy();
-}
-
 void SceneManager_shizhong::DeclareFields(yl::Fields& f) {
   auto clip = yl::Audio::Clip;
   f.Ref("inter_dropTizi", inter_dropTizi)

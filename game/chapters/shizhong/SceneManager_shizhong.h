@@ -63,9 +63,7 @@ class SceneManager_shizhong : public SceneManagerBase {
 
   // Scene fields; the driver also asks for "ladderDown", "locked", "yard", "ending".
   void DeclareFields(yl::Fields& f) override;
-  void OnDestroy() override;
 
  private:
   bool ladderDown_ = false, locked_ = false, yard_ = false, ending_ = false;
-  std::vector<yl::Subscription> subs_;
 };

@@ -63,5 +63,4 @@ class SceneManager_ShuiFu : public SceneManagerBase {
   void Withdraw(int tipID);
   void IntoStove(Interactable_Object* o, yl::Vec3 local, float dur);
   bool cut_ = false, hulled_ = false, cooked_ = false, boarded_ = false, hulling_ = false;
-  std::vector<yl::Subscription> subs_;
 };

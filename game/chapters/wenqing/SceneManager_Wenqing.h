@@ -76,5 +76,4 @@ class SceneManager_Wenqing : public SceneManagerBase {
 
   bool night_ = true, treeDown_ = false, fogGone_ = false, panning_ = false, panDone_ = false;
   float camBackX_ = 0;
-  std::vector<yl::Subscription> subs_;
 };

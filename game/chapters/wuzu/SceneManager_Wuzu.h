@@ -59,5 +59,4 @@ class SceneManager_Wuzu : public SceneManagerBase {
   void Withdraw(int tipID);
   void LayRoad();
   bool rained_ = false, parted_ = false, bridged_ = false;
-  std::vector<yl::Subscription> subs_;
 };

@@ -91,5 +91,4 @@ class SceneManager_Xueshan : public SceneManagerBase {
   yl::SpriteRenderer* SnowSprite() const;
   int swings_ = 0, shelterChecks_ = 0;
   bool snowGone_ = false, clearing_ = false, heatShown_ = false;
-  std::vector<yl::Subscription> subs_;
 };

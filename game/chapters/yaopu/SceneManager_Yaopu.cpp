@@ -166,11 +166,6 @@ void SceneManager_Yaopu::OnPackageDone() {
   });
 }
 
-void SceneManager_Yaopu::OnDestroy() {
-  subs_.clear();
-  SceneManagerBase::OnDestroy();
-}
-
 // The base's own fields are still read by hand (SceneManagerBase::ReadSettings, not overridden).
 void SceneManager_Yaopu::DeclareFields(yl::Fields& f) {
   f.Ref("inter_maozi", inter_maozi)

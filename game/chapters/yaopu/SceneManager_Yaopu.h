@@ -60,11 +60,9 @@ class SceneManager_Yaopu : public SceneManagerBase {
   // Scene fields; the driver also asks for "yellow" (the vat's water), "flying" (the
   // prescription in the air), "walkedToCounter" (the hero sent on after the third package), "heroX".
   void DeclareFields(yl::Fields& f) override;
-  void OnDestroy() override;
 
  private:
   void HangHat();
   void Yellow();
   bool yellow_ = false, flying_ = false, walked_ = false;
-  std::vector<yl::Subscription> subs_;
 };

@@ -162,11 +162,6 @@ void SceneManager_Yunzhi::TabletBack() {
   });
 }
 
-void SceneManager_Yunzhi::OnDestroy() {
-  subs_.clear();
-  SceneManagerBase::OnDestroy();
-}
-
 void SceneManager_Yunzhi::DeclareFields(yl::Fields& f) {
   auto clip = yl::Audio::Clip;
   f.Ref("inter_dropXia", inter_dropXia)

@@ -54,11 +54,9 @@ class SceneManager_Yunzhi : public SceneManagerBase {
   int Splashes() const { return splashes_; }
   // Driver: "shrimpInCage", "respawns", "splashes".
   void DeclareFields(yl::Fields& f) override;
-  void OnDestroy() override;
 
  private:
   yl::Vec3 tabletHome_{};
   bool shrimpInCage_ = false;
   int respawns_ = 0, splashes_ = 0;
-  std::vector<yl::Subscription> subs_;
 };

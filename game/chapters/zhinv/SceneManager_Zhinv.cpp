@@ -204,11 +204,6 @@ void SceneManager_Zhinv::BellRang(int taps) {
     anim->SetEnabled(true);
 }
 
-void SceneManager_Zhinv::OnDestroy() {
-  subs_.clear();
-  SceneManagerBase::OnDestroy();
-}
-
 void SceneManager_Zhinv::DeclareFields(yl::Fields& f) {
   auto clip = yl::Audio::Clip;
   f.Ref("interXu", interXu)

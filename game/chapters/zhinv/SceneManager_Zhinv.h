@@ -77,11 +77,9 @@ class SceneManager_Zhinv : public SceneManagerBase {
   // Scene fields; the driver also asks for "missing" (the colours still to weave, joined),
   // "rainbow" (begun), "bridgeOpen" (the blocker gone), "catX", "heroX", "qingpuOn" (the bell's animation revealed).
   void DeclareFields(yl::Fields& f) override;
-  void OnDestroy() override;
 
  private:
   void CatLap();
   void Tip(const std::string& c, bool show);
   bool rainbow_ = false, bridgeOpen_ = false;
-  std::vector<yl::Subscription> subs_;
 };
